@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Shared setup for ./play, ./test and ./bench: install what is missing, then
+# configure and build incrementally into build/ (or $BUILD_DIR).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
+          libegl-mesa0 libgl1-mesa-dri libpng-dev libpugixml-dev nlohmann-json3-dev
+          libcairo2-dev libmp3lame-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev
+          libbenchmark-dev openjdk-17-jdk-headless ${EXTRA_PACKAGES:-})
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "setup: installing ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+configure_and_build() {
+    local jobs
+    jobs="$(nproc 2>/dev/null || echo 2)"
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >&2
+    fi
+    cmake --build "$BUILD_DIR" -j "$jobs" >&2
+}
+
+install_missing
+configure_and_build
