@@ -1,0 +1,33 @@
+#include "entry_points.h"
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "game_app.h"
+
+namespace game {
+namespace {
+void* gRuntime = nullptr;
+}
+
+void onLibraryLoaded(void* vm) { gRuntime = vm; }
+void* hostRuntime() { return gRuntime; }
+
+void onSurfaceCreated(int width, int height) {
+    auto& engine = core::Engine::current();
+    if (!engine.viewAttached()) {
+        engine.setFrameSize({float(width), float(height)});
+        engine.runApplication(std::make_unique<GameApp>());
+        return;
+    }
+    // The surface was re-created, usually after the graphics context was lost: keep the
+    // first frame size and bring every graphics resource back.
+    engine.renderer().reinitPrimitiveState();
+    engine.renderer().invalidateStateCache();
+    engine.renderer().reloadShaders();
+    engine.textures().reloadAll();
+    engine.notifications().post(kForegroundNotification);
+    engine.renderer().restoreDefaultState();
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+// What every screen shares: the layout factors read once at start, and the one touch point a
+// handler works on. Positions are design units (1024 × 768, origin bottom-left); a design
+// position (X, Y) is placed at (X · scaleX, Y · scaleY).
+
+#include <memory>
+#include <string_view>
+
+#include "engine/core/engine.h"
+#include "engine/core/layer.h"
+#include "engine/core/sprite.h"
+
+namespace game {
+
+class ScreenLayer : public core::Layer {
+public:
+    core::Size windowSize{};
+    float scaleX = 0;
+    float scaleY = 0;
+    core::Vec2 touchPoint{};
+
+protected:
+    // Reads the window size and the scale factors, and turns on touch and the Back key.
+    void initLayout();
+    // Keeps the first touch of `touches`, in design units with the origin bottom-left.
+    void reduceTouch(core::TouchSet touches);
+
+    core::Vec2 place(float x, float y) const { return {x * scaleX, y * scaleY}; }
+    core::Vec2 windowCentre() const { return {windowSize.width * 0.5f, windowSize.height * 0.5f}; }
+    // A sprite from `image` at `position`, scaled by (scaleX, scaleY), added at `z`.
+    core::Sprite& addSprite(std::string_view image, core::Vec2 position, int z);
+
+    static core::Engine& engine() { return core::Engine::current(); }
+};
+
+// Builds a screen the way every screen is built: a new object, initialised, or nothing if its
+// initialisation fails.
+template <class Screen>
+std::unique_ptr<Screen> createScreen() {
+    auto screen = std::make_unique<Screen>();
+    if (!screen->init()) return nullptr;
+    return screen;
+}
+
+// A new scene holding one new screen of the given class.
+template <class Screen>
+std::unique_ptr<core::Scene> sceneWith() {
+    return core::Scene::holding(createScreen<Screen>());
+}
+
+}  // namespace game

@@ -1,0 +1,163 @@
+#pragma once
+// The frame loop and the services around it. One engine runs at a time; game code reaches it
+// through Engine::current(). The host owns the clock: it calls frame(dt) and passes input in.
+// Everything happens on the host's one thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "application.h"
+#include "geometry.h"
+#include "host_services.h"
+#include "layer.h"
+#include "notification_center.h"
+#include "random_source.h"
+#include "renderer.h"
+#include "settings_store.h"
+#include "texture.h"
+
+namespace audio {
+class SoundEngine;
+}
+
+namespace core {
+
+enum class ResolutionPolicy { ExactFit = 0 };
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// One finger as the host reports it, in surface pixels from the top-left corner.
+struct TouchInput {
+    int id = 0;
+    Vec2 pixel;
+};
+
+struct EngineConfig {
+    std::filesystem::path assetRoot;
+    std::optional<std::filesystem::path> settingsFile;  // none: settings live in memory only
+};
+
+// Borrowed services: each must outlive the engine. Missing ones get quiet defaults.
+struct EngineServices {
+    audio::SoundEngine* sound = nullptr;
+    HostServices* host = nullptr;
+    Renderer* renderer = nullptr;
+    std::unique_ptr<RandomSource> random;  // default: the system source
+};
+
+class Engine {
+public:
+    Engine(EngineConfig config, EngineServices services);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine alive now; asserts if there is none.
+    static Engine& current();
+    static bool exists();
+
+    // ---- services ----
+    audio::SoundEngine& sound() { return *sound_; }
+    HostServices& host() { return *host_; }
+    Renderer& renderer() { return *renderer_; }
+    RandomSource& random() { return *random_; }
+    TextureCache& textures() { return textures_; }
+    SettingsStore& settings() { return settings_; }
+    NotificationCenter& notifications() { return notifications_; }
+
+    // ---- the drawing view ----
+    bool viewAttached() const { return viewAttached_; }
+    void attachView() { viewAttached_ = true; }
+    void setFrameSize(Size pixels) { frameSize_ = pixels; }
+    Size frameSize() const { return frameSize_; }
+    void setDesignResolution(Size design, ResolutionPolicy policy);
+    // The area screens lay themselves out in: the design size once it is set.
+    Size windowSize() const;
+    // View coordinates (y down) to design units with the origin bottom-left (y up).
+    Vec2 viewToDesign(Vec2 view) const;
+    // Surface pixels to view coordinates, undoing the stretch.
+    Vec2 pixelToView(Vec2 pixel) const;
+    Vec2 designToPixel(Vec2 design) const;
+
+    // ---- the loop ----
+    void setFrameInterval(double seconds) { frameInterval_ = seconds; }
+    double frameInterval() const { return frameInterval_; }
+    void setShowStats(bool on) { showStats_ = on; }
+    bool showStats() const { return showStats_; }
+
+    // Takes the application object and calls its launch at once.
+    void runApplication(std::unique_ptr<Application> app);
+    Application* application() const { return app_.get(); }
+
+    void runFirstScene(std::unique_ptr<Scene> scene);
+    // Takes effect at the start of the next frame; the old scene goes with its actions and
+    // timers. A later request before that frame wins.
+    void replaceScene(std::unique_ptr<Scene> scene);
+    Scene* runningScene() const { return running_.get(); }
+    Layer* runningScreen() const { return running_ ? running_->screen() : nullptr; }
+    bool sceneChangePending() const { return pending_ != nullptr; }
+
+    // Asks the host to finish; the loop stops at once.
+    void end();
+    bool ended() const { return ended_; }
+
+    void stopLoop() { looping_ = false; }
+    void startLoop() { looping_ = true; }
+    bool looping() const { return looping_; }
+
+    // The host's background and foreground notices, passed to the application.
+    void enterBackground();
+    void enterForeground();
+
+    // One frame of `dt` seconds: scene change, timers, actions, particles, clean-up, drawing.
+    // Does nothing while the loop is stopped or after end.
+    void frame(double dt);
+    // Seconds of frames run so far.
+    double time() const { return time_; }
+    uint64_t frames() const { return frames_; }
+
+    // ---- input, handed to the running screen ----
+    void touches(TouchPhase phase, std::span<const TouchInput> touches);
+    void backKey();
+
+    // The list the last frame drew, for renderers that are not attached to the loop.
+    const DrawList& drawList();
+
+private:
+    void updateTree(double dt);
+
+    EngineConfig config_;
+    audio::SoundEngine* sound_;
+    HostServices* host_;
+    Renderer* renderer_;
+    std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<audio::SoundEngine> ownedSound_;
+    std::unique_ptr<HostServices> ownedHost_;
+    std::unique_ptr<Renderer> ownedRenderer_;
+
+    TextureCache textures_;
+    SettingsStore settings_;
+    NotificationCenter notifications_;
+
+    bool viewAttached_ = false;
+    Size frameSize_{1024, 768};
+    std::optional<Size> designSize_;
+    double frameInterval_ = 1.0 / 60;
+    bool showStats_ = false;
+
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<Scene> running_;
+    std::unique_ptr<Scene> pending_;
+    bool ended_ = false;
+    bool looping_ = true;
+    double time_ = 0;
+    uint64_t frames_ = 0;
+
+    std::vector<Node*> walk_;
+    DrawList drawList_;
+};
+
+}  // namespace core

@@ -1,0 +1,68 @@
+#pragma once
+// The seam between the scene graph and whatever draws it. The engine turns the running scene
+// into a flat list of quads in draw order; a renderer only has to put them on the screen.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "geometry.h"
+
+namespace core {
+
+class Node;
+class Texture;
+
+// GL blend factors, as particle files name them.
+struct BlendMode {
+    int source = 0x0302;       // SRC_ALPHA
+    int destination = 0x0303;  // ONE_MINUS_SRC_ALPHA
+    friend bool operator==(const BlendMode&, const BlendMode&) = default;
+};
+
+struct Quad {
+    // Corners in design units: bottom-left, bottom-right, top-left, top-right.
+    std::array<Vec2, 4> corners;
+    // Matching texture coordinates; v = 0 is the image's top row.
+    std::array<Vec2, 4> uv;
+    Color color;
+    const Texture* texture = nullptr;  // nullptr: a plain coloured rectangle
+    BlendMode blend;
+};
+
+struct DrawList {
+    std::vector<Quad> quads;
+    Size designSize{1024, 768};
+    Color clearColor{0, 0, 0, 255};
+};
+
+// Appends the quads of `root` and its subtree in draw order. Nodes at opacity 0 add nothing.
+void buildDrawList(const Node& root, DrawList& out);
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Draws one frame. Must not keep pointers into `list` past the call.
+    virtual void drawFrame(const DrawList& list) = 0;
+
+    // The steps of a repeated surface initialisation, in the order they are called.
+    virtual void reinitPrimitiveState() {}
+    virtual void invalidateStateCache() {}
+    virtual void reloadShaders() {}
+    virtual void restoreDefaultState() {}
+};
+
+// Draws nothing; counts frames so tests can see the loop ran.
+class NullRenderer final : public Renderer {
+public:
+    void drawFrame(const DrawList& list) override { ++frames, lastQuads = list.quads.size(); }
+    void reinitPrimitiveState() override { calls.push_back("reinit"); }
+    void invalidateStateCache() override { calls.push_back("invalidate"); }
+    void reloadShaders() override { calls.push_back("shaders"); }
+    void restoreDefaultState() override { calls.push_back("defaults"); }
+    size_t frames = 0;
+    size_t lastQuads = 0;
+    std::vector<const char*> calls;
+};
+
+}  // namespace core

@@ -1,0 +1,120 @@
+#include "texture.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "log.h"
+
+namespace core {
+
+std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    auto fail = [&](const char* what) -> std::optional<Image> {
+        if (error) *error = png.warning_or_error ? png.message : what;
+        png_image_free(&png);
+        return std::nullopt;
+    };
+    if (bytes.empty()) return fail("empty file");
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail("not a PNG");
+    if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide)
+        return fail("image too large");
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return fail("damaged PNG");
+    png_image_free(&png);
+    return image;
+}
+
+bool writePng(const std::filesystem::path& path, const Image& image) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
+}
+
+Texture::Texture(std::string name, Image image, bool placeholder)
+    : name_(std::move(name)), image_(std::move(image)), placeholder_(placeholder) {}
+
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+Image placeholderImage() {
+    // Magenta and white checks: impossible to mistake for real art.
+    constexpr int kSide = 64, kCheck = 8;
+    Image image{kSide, kSide, std::vector<uint8_t>(size_t(kSide * kSide * 4))};
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool dark = ((x / kCheck) + (y / kCheck)) % 2 == 0;
+            uint8_t* p = &image.rgba[size_t((y * kSide + x) * 4)];
+            p[0] = 255, p[1] = dark ? 0 : 255, p[2] = 255, p[3] = 255;
+        }
+    return image;
+}
+
+TextureCache::TextureCache(std::filesystem::path root) : root_(std::move(root)) {}
+TextureCache::~TextureCache() = default;
+
+std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
+    std::string key(name);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+
+    std::optional<Image> image;
+    std::string why;
+    if (!isPlainFileName(name)) {
+        why = "not a plain file name";
+    } else {
+        std::ifstream in(root_ / key, std::ios::binary);
+        if (!in) {
+            why = "missing";
+        } else {
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            image = decodePng(bytes, &why);
+        }
+    }
+    const bool placeholder = !image;
+    if (placeholder) {
+        warn("image \"" + key + "\": " + why + "; showing a placeholder");
+        image = placeholderImage();
+    }
+    auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder);
+    textures_.emplace(std::move(key), texture);
+    return texture;
+}
+
+void TextureCache::reloadAll() {
+    for (auto& [name, texture] : textures_)
+        if (texture->gpu) {
+            texture->gpu->abandon();
+            texture->gpu.reset();
+        }
+}
+
+void TextureCache::purgeUnused() {
+    // A failed name stays, so its warning is written only once.
+    std::erase_if(textures_, [](const auto& entry) {
+        return entry.second.use_count() == 1 && !entry.second->placeholder();
+    });
+}
+
+size_t TextureCache::pixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, texture] : textures_) bytes += texture->image().rgba.size();
+    return bytes;
+}
+
+}  // namespace core

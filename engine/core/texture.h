@@ -1,0 +1,83 @@
+#pragma once
+// Images and the texture cache. Decoding is plain data in, plain data out; the cache turns
+// file names under the asset folder into shared textures, and a file that is missing or will
+// not decode becomes a visible placeholder with one warning.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace core {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // straight alpha, rows top to bottom
+};
+
+// Largest image accepted, so a hostile header cannot ask for gigabytes.
+inline constexpr int kMaxImageSide = 8192;
+
+std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* error = nullptr);
+bool writePng(const std::filesystem::path& path, const Image& image);
+
+// What a renderer keeps for an uploaded texture. Abandon forgets the GPU object without
+// freeing it: after a lost context the old names mean nothing.
+class GpuTexture {
+public:
+    virtual ~GpuTexture() = default;
+    virtual void abandon() = 0;
+};
+
+class Texture {
+public:
+    Texture(std::string name, Image image, bool placeholder);
+    const std::string& name() const { return name_; }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    const Image& image() const { return image_; }
+    bool placeholder() const { return placeholder_; }
+
+    // The renderer's upload; created on first draw, reset by TextureCache::reloadAll.
+    mutable std::unique_ptr<GpuTexture> gpu;
+
+private:
+    std::string name_;
+    Image image_;
+    bool placeholder_;
+};
+
+class TextureCache {
+public:
+    explicit TextureCache(std::filesystem::path root);
+    ~TextureCache();
+
+    // Never null. A name must be a plain file name inside the asset folder; anything else,
+    // a missing file or a bad PNG gives the placeholder and one warning per name.
+    std::shared_ptr<Texture> get(std::string_view name);
+
+    // The graphics context was recreated: every texture uploads again on its next draw.
+    void reloadAll();
+    // Drops the textures that no sprite holds any more.
+    void purgeUnused();
+    size_t size() const { return textures_.size(); }
+    const std::filesystem::path& root() const { return root_; }
+    // Bytes of decoded pixels held by the cache.
+    size_t pixelBytes() const;
+
+private:
+    std::filesystem::path root_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+};
+
+// A plain file name: no folders, no "..", not empty.
+bool isPlainFileName(std::string_view name);
+Image placeholderImage();
+
+}  // namespace core

@@ -1,0 +1,93 @@
+#include "options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace host {
+namespace {
+
+template <class T>
+bool parseWhole(std::string_view s, T& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool parseSize(std::string_view s, int& w, int& h) {
+    const size_t x = s.find('x');
+    return x != std::string_view::npos && parseWhole(s.substr(0, x), w) && parseWhole(s.substr(x + 1), h) &&
+           w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+void printUsage() {
+    std::fputs(
+        "usage: shape-puzzle [--size WxH] [--fullscreen] [--mute] [--settings PATH] [--assets DIR]\n"
+        "       shape-puzzle --script FILE|- [--seed N] [--settings PATH] [--size WxH] [--render] [--level N]\n",
+        stderr);
+}
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto bad = [&](const char* what) {
+            std::fprintf(stderr, "shape-puzzle: %s\n", what);
+            printUsage();
+            return std::nullopt;
+        };
+        if (arg == "--script") {
+            const char* v = value();
+            if (!v) return bad("--script needs a file (or - for standard input)");
+            o.script = v;
+        } else if (arg == "--seed") {
+            const char* v = value();
+            uint64_t seed = 0;
+            if (!v || !parseWhole(v, seed)) return bad("--seed needs a whole number");
+            o.seed = seed;
+        } else if (arg == "--settings") {
+            const char* v = value();
+            if (!v || !*v) return bad("--settings needs a path");
+            o.settings = v;
+        } else if (arg == "--assets") {
+            const char* v = value();
+            if (!v || !*v) return bad("--assets needs a folder");
+            o.assets = v;
+        } else if (arg == "--size") {
+            const char* v = value();
+            if (!v || !parseSize(v, o.width, o.height)) return bad("--size needs WxH, for example 1024x768");
+            o.sizeGiven = true;
+        } else if (arg == "--level") {
+            const char* v = value();
+            if (!v || !parseWhole(v, o.level) || o.level < 1 || o.level > 17) return bad("--level needs a level from 1 to 17");
+        } else if (arg == "--render") {
+            o.render = true;
+        } else if (arg == "--mute") {
+            o.mute = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--help" || arg == "-h") {
+            printUsage();
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "shape-puzzle: unknown option \"%s\"\n", argv[i]);
+            printUsage();
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::filesystem::path assetFolder(const Options& options) {
+    if (options.assets) return *options.assets;
+    if (const char* env = std::getenv("SHAPE_PUZZLE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::current_path() : exe.parent_path()) / "assets";
+}
+
+}  // namespace host

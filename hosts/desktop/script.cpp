@@ -1,0 +1,123 @@
+#include "script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace host {
+namespace {
+
+constexpr long kMaxFrames = 100'000'000;  // about 19 days of play: enough for any soak
+
+std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(line)};
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<double> number(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long> whole(const std::string& s) {
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text, const ScriptOptions& options) {
+    using Kind = ScriptCommand::Kind;
+    std::vector<ScriptCommand> commands;
+    int lineNo = 0;
+    while (!text.empty()) {
+        ++lineNo;
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const auto w = words(line);
+        if (w.empty()) continue;
+
+        const std::string& name = w[0];
+        const size_t args = w.size() - 1;
+        auto fail = [&](const std::string& what) { return ScriptError{lineNo, what}; };
+        auto arity = [&](size_t lo, size_t hi) -> std::optional<ScriptError> {
+            if (args < lo || args > hi)
+                return fail(name + " takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                            " argument" + (hi == 1 ? "" : "s") + ", got " + std::to_string(args));
+            return std::nullopt;
+        };
+        ScriptCommand c{};
+        c.line = lineNo;
+
+        auto coords = [&](size_t from, float& x, float& y) -> std::optional<ScriptError> {
+            auto a = number(w[from]), b = number(w[from + 1]);
+            if (!a) return fail("bad coordinate \"" + w[from] + "\"");
+            if (!b) return fail("bad coordinate \"" + w[from + 1] + "\"");
+            x = float(*a), y = float(*b);
+            return std::nullopt;
+        };
+
+        std::optional<ScriptError> err;
+        if (name == "frame") {
+            c.kind = Kind::Frame;
+            if (!(err = arity(0, 1))) {
+                c.frames = 1;
+                if (args == 1) {
+                    auto n = whole(w[1]);
+                    if (!n || *n < 0 || *n > kMaxFrames) err = fail("frame count must be a whole number from 0 to " + std::to_string(kMaxFrames));
+                    else c.frames = *n;
+                }
+            }
+        } else if (name == "wait") {
+            c.kind = Kind::Frame;
+            if (!(err = arity(1, 1))) {
+                auto s = number(w[1]);
+                if (!s || *s < 0 || *s * 60 > double(kMaxFrames)) err = fail("wait needs a number of seconds, 0 or more");
+                else c.frames = long(std::llround(*s * 60));
+            }
+        } else if (name == "down" || name == "move" || name == "up" || name == "cancel" || name == "tap") {
+            c.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : name == "up" ? Kind::Up
+                   : name == "cancel" ? Kind::Cancel : Kind::Tap;
+            if (!(err = arity(2, 2))) err = coords(1, c.x1, c.y1);
+        } else if (name == "drag") {
+            c.kind = Kind::Drag;
+            if (!(err = arity(4, 5)) && !(err = coords(1, c.x1, c.y1)) && !(err = coords(3, c.x2, c.y2)) && args == 5) {
+                auto n = whole(w[5]);
+                if (!n || *n < 1 || *n > 10000) err = fail("drag steps must be a whole number from 1 to 10000");
+                else c.steps = int(*n);
+            }
+        } else if (name == "back" || name == "background" || name == "foreground" || name == "dump") {
+            c.kind = name == "back" ? Kind::Back : name == "background" ? Kind::Background
+                   : name == "foreground" ? Kind::Foreground : Kind::Dump;
+            err = arity(0, 0);
+        } else if (name == "surface") {
+            c.kind = Kind::Surface;
+            if (!(err = arity(2, 2))) {
+                auto a = whole(w[1]), b = whole(w[2]);
+                if (!a || !b || *a < 1 || *b < 1 || *a > 16384 || *b > 16384) err = fail("surface needs a width and a height from 1 to 16384");
+                else c.width = int(*a), c.height = int(*b);
+            }
+        } else if (name == "screenshot") {
+            c.kind = Kind::Screenshot;
+            if (!(err = arity(1, 1))) {
+                if (!options.render) err = fail("screenshot needs --render");
+                else c.path = w[1];
+            }
+        } else {
+            err = fail("unknown command \"" + name + "\"");
+        }
+        if (err) return *err;
+        commands.push_back(std::move(c));
+    }
+    return commands;
+}
+
+}  // namespace host

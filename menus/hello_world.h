@@ -1,0 +1,24 @@
+#pragma once
+// The main screen: the title drops in, confetti falls, and a pulsing Play button leads on.
+
+#include "app/screen_layer.h"
+#include "engine/core/particle_system.h"
+
+namespace game {
+
+class HelloWorld final : public ScreenLayer {
+public:
+    bool init();
+    void goToPlayArea();
+
+    void touchesBegan(core::TouchSet touches) override;
+    void backKeyPressed() override;
+    std::string_view screenName() const override { return "HelloWorld"; }
+
+    core::ParticleSystem* confetti = nullptr;
+    core::Sprite* playButton = nullptr;
+    core::Sprite* backgroundSprite = nullptr;
+    core::Sprite* titleSprite = nullptr;
+};
+
+}  // namespace game

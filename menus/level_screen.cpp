@@ -1,0 +1,82 @@
+#include "level_screen.h"
+
+#include "app/screens.h"
+#include "engine/audio/sound_engine.h"
+#include "engine/core/format.h"
+
+namespace game {
+namespace {
+
+// Grid place of each level button in design units. A zero x in the third row means "the x of
+// the button above": that row is lined up with the second.
+struct GridPlace {
+    float x, y;
+    int copyXFrom;  // level number, or 0
+};
+constexpr std::array<GridPlace, content::kLevelCount> kGrid{{
+    {200, 565, 0}, {410, 565, 0}, {620, 565, 0}, {830, 565, 0},
+    {110, 405, 0}, {310, 405, 0}, {510, 405, 0}, {710, 405, 0}, {915, 405, 0},
+    {0, 245, 5},   {0, 245, 6},   {0, 245, 7},   {0, 245, 8},   {0, 245, 9},
+    {140, 90, 0},  {365, 90, 0},  {590, 90, 0},
+}};
+
+constexpr int kLevelButtonTagBase = 100;
+
+}  // namespace
+
+std::unique_ptr<core::Scene> levelSelectScene() { return sceneWith<LevelScreen>(); }
+
+bool LevelScreen::init() {
+    initLayout();
+    engine().host().openURL("Admob_Intertitial");
+
+    addSprite("bg_levelscreen.png", windowCentre(), 0);
+    backButton = &addSprite("btnBack.png", place(50, 620), 1);
+
+    for (int n = 1; n <= content::kLevelCount; ++n) {
+        const GridPlace& g = kGrid[size_t(n - 1)];
+        core::Vec2 at = place(g.x, g.y);
+        if (g.copyXFrom) at.x = levelButtons[size_t(g.copyXFrom - 1)]->x();
+        core::Sprite& button = addSprite(core::numbered("level", n) + ".png", at, 1);
+        button.setTag(kLevelButtonTagBase + n);
+        levelButtons[size_t(n - 1)] = &button;
+
+        const bool done = engine().settings().getInt(core::numbered("Level", n)) == 1;
+        completionStars[size_t(n - 1)] = &addSprite(done ? "star_light.png" : "star_dark.png", button.position(), 2);
+    }
+    return true;
+}
+
+void LevelScreen::goToLevelScreen() {
+    if (chosenLevel >= 3 && chosenLevel <= content::kLevelCount) engine().replaceScene(levelScene(chosenLevel));
+}
+
+void LevelScreen::goBackToMainScreen() { engine().replaceScene(mainScreenScene()); }
+
+void LevelScreen::touchesBegan(core::TouchSet touches) {
+    reduceTouch(touches);
+    if (backButton->boundingBox().contains(touchPoint)) {
+        engine().sound().playEffect("nextPreviousBtnClick.mp3");
+        const double sum = double(scaleX) + double(scaleY);
+        backButton->run(core::sequence(core::scaleTo(0.3, float(sum * 1.5 * 0.5)), core::scaleTo(0.3, float(sum * 0.5))));
+        timers().once("goBackToMainScreen", 0.5, [this] { goBackToMainScreen(); });
+        return;
+    }
+    for (int n = 1; n <= content::kLevelCount; ++n) {
+        if (!levelButtons[size_t(n - 1)]->boundingBox().contains(touchPoint)) continue;
+        if (n <= 2) {
+            engine().replaceScene(levelScene(n));
+        } else {
+            chosenLevel = n;
+            goToLevelScreen();
+        }
+        return;
+    }
+}
+
+void LevelScreen::backKeyPressed() {
+    engine().sound().stopAllEffects();
+    engine().replaceScene(mainScreenScene());
+}
+
+}  // namespace game

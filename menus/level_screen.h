@@ -1,0 +1,27 @@
+#pragma once
+// Level select: a button per level in four rows, a star on each finished one, and a way back.
+
+#include <array>
+
+#include "app/screen_layer.h"
+#include "content/level_table.h"
+
+namespace game {
+
+class LevelScreen final : public ScreenLayer {
+public:
+    bool init();
+    void goToLevelScreen();
+    void goBackToMainScreen();
+
+    void touchesBegan(core::TouchSet touches) override;
+    void backKeyPressed() override;
+    std::string_view screenName() const override { return "LevelScreen"; }
+
+    int chosenLevel = 0;
+    core::Sprite* backButton = nullptr;
+    std::array<core::Sprite*, content::kLevelCount> levelButtons{};
+    std::array<core::Sprite*, content::kLevelCount> completionStars{};
+};
+
+}  // namespace game
