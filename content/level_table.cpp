@@ -1,5 +1,6 @@
 #include "level_table.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace content {
@@ -82,6 +83,13 @@ std::string LevelRecord::pieceImage(int shape) const {
 
 std::string LevelRecord::targetImage(int shape) const {
     return "sh" + std::to_string(shape) + "_" + std::to_string(number) + "_shadow.png";
+}
+
+std::vector<float> LevelRecord::panelScaleSet() const {
+    std::vector<float> set;
+    for (const Rank& rank : rankList())
+        if (std::find(set.begin(), set.end(), rank.panelScale) == set.end()) set.push_back(rank.panelScale);
+    return set;
 }
 
 std::string LevelRecord::completionKey() const { return "Level" + std::to_string(number); }

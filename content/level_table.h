@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -36,6 +37,8 @@ struct LevelRecord {
     std::string targetImage(int shape) const;     // "shK_N_shadow.png"
     std::string completionKey() const;            // "LevelN"
     std::span<const Rank> rankList() const { return {ranks.data(), size_t(pieceCount)}; }
+    // The distinct panel factors in rank order (one to four of them).
+    std::vector<float> panelScaleSet() const;
     Point targetOfRank(int rank) const { return targetPositions[ranks[rank - 1].shape - 1]; }
 };
 

@@ -1,0 +1,305 @@
+#include "level_scene.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "app/screens.h"
+#include "celebration.h"
+#include "engine/audio/sound_engine.h"
+#include "engine/core/format.h"
+
+namespace game {
+namespace {
+
+constexpr float kHomeEntryY = 850;  // above the 768-high board: pieces fall in from out of sight
+constexpr double kEntryDelay = 0.1, kEntryFall = 0.7, kWiggleStart = 1.0, kWiggleStep = 0.7;
+constexpr float kDropZoneSide = 40;
+constexpr double kCelebrationStart = 1.2, kCelebrationEnd = 15, kBalloonInterval = 0.5;
+constexpr float kNextSwing = 15;
+constexpr double kNextSwingStep = 0.5, kPopFrameTime = 0.05;
+constexpr int kPopFrames = 5;
+
+// Four rotate-to steps forever: to `first`, back to 0, to -`first`, back to 0.
+core::ActionPtr swing(float first, double stepSeconds) {
+    return core::repeatForever(core::sequence(core::rotateTo(stepSeconds, first), core::rotateTo(stepSeconds, 0),
+                                              core::rotateTo(stepSeconds, -first), core::rotateTo(stepSeconds, 0)));
+}
+
+template <int... N>
+constexpr auto levelFactories(std::integer_sequence<int, N...>) {
+    return std::array{&sceneWith<Level<N + 1>>...};
+}
+
+}  // namespace
+
+std::unique_ptr<core::Scene> levelScene(int number) {
+    static constexpr auto factories = levelFactories(std::make_integer_sequence<int, content::kLevelCount>{});
+    if (number < 1 || number > content::kLevelCount) return nullptr;
+    return factories[size_t(number - 1)]();
+}
+
+LevelScene::LevelScene(const content::LevelRecord& record) : record_(record) {}
+LevelScene::~LevelScene() = default;
+
+bool LevelScene::init() {
+    initLayout();
+    panelScales = record_.panelScaleSet();
+    pieceCount = record_.pieceCount;
+    placedCount = 0;
+    engine().sound().playEffect("levelButtonClick.wav");
+
+    core::Sprite& background = addSprite(record_.background(), windowCentre(), 0);
+    const int boardZ = background.z() + 1;
+    sidePanel = &addSprite("sidepanel.png", place(76, 340), boardZ);
+
+    for (int shape = 1; shape <= pieceCount; ++shape) {
+        const content::Point at = record_.targetPositions[size_t(shape - 1)];
+        targets[size_t(shape - 1)] = &addSprite(record_.targetImage(shape), place(at.x, at.y), pieceZ());
+    }
+
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        const content::Point home = content::homePosition(pieceCount, rank);
+        homePositions[size_t(rank - 1)] = place(home.x, home.y);
+    }
+
+    const float entryY = std::trunc(kHomeEntryY * scaleY);
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        const content::Rank& r = record_.ranks[size_t(rank - 1)];
+        core::Sprite& p = addSprite(record_.pieceImage(r.shape), {homePositions[size_t(rank - 1)].x, entryY}, pieceZ());
+        p.setScale(r.entryScale * scaleX, r.entryScale * scaleY);
+        pieces[size_t(rank - 1)] = &p;
+    }
+    for (int rank = 1; rank <= pieceCount; ++rank)
+        piece(rank).run(core::sequence(core::delay(kEntryDelay), core::moveTo(kEntryFall, homePositions[size_t(rank - 1)])));
+    run(core::sequence(core::delay(kWiggleStart), core::call([this] { startShapesRotation(); })));
+
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        auto zone = core::Sprite::withRect({0, 0, kDropZoneSide, kDropZoneSide});
+        zone->setPosition(targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)]->position());
+        core::Sprite& z = addChild(std::move(zone), 0);
+        z.setOpacity(0);
+        dropZones[size_t(rank - 1)] = &z;
+    }
+
+    backButton = &addSprite("btnBack.png", place(950, 630), boardZ);
+    nextButton = &addSprite("btnNext.png", place(950, 65), boardZ);
+    nextButton->setTag(kNextButtonTag);
+    nextButton->setOpacity(0);
+    return true;
+}
+
+int LevelScene::rankOf(const core::Node* p) const {
+    if (!p) return 0;
+    for (int rank = 1; rank <= pieceCount; ++rank)
+        if (pieces[size_t(rank - 1)] == p) return rank;
+    return 0;
+}
+
+bool LevelScene::isPlaced(int rank) const { return piece(rank).x() == dropZones[size_t(rank - 1)]->x(); }
+
+// Touch began never picks a placed piece and only touch ended snaps, so the piece in hand is
+// unplaced all through its sequence. Asking the placed test again mid-drag would be wrong: a
+// drag that crosses the silhouette's exact x would freeze the piece there, never to be snapped.
+int LevelScene::rankInHand() const { return pickedThisTouch_ ? rankOf(selectedPiece) : 0; }
+
+// ---- touches ----
+
+void LevelScene::touchesBegan(core::TouchSet touches) {
+    reduceTouch(touches);
+    pickedThisTouch_ = false;
+    if (backButton->boundingBox().contains(touchPoint)) {
+        goToLevelScreen();
+        return;
+    }
+    if (nextButton->opacity() == 255 && nextButton->boundingBox().contains(touchPoint)) {
+        engine().sound().stopAllEffects();
+        if (record_.nextLevel) engine().replaceScene(levelScene(record_.nextLevel));
+        return;
+    }
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        if (!piece(rank).boundingBox().contains(touchPoint) || isPlaced(rank)) continue;
+        engine().sound().playEffect("pickShape.mp3");
+        selectedPiece = &piece(rank);
+        pickedThisTouch_ = true;
+        return;
+    }
+    popBalloonAt(touchPoint);
+}
+
+void LevelScene::touchesMoved(core::TouchSet touches) {
+    reduceTouch(touches);
+    const int rank = rankInHand();
+    if (!rank) return;
+    core::Sprite& p = piece(rank);
+    // Tested where the piece is now, so a finger faster than the piece leaves it behind.
+    if (!p.boundingBox().contains(touchPoint)) return;
+    stopShapesRotation();
+    p.setZ(sidePanel->z() + 2);
+    p.setPosition(touchPoint);
+    p.setScale(scaleX, scaleY);
+}
+
+void LevelScene::touchesEnded(core::TouchSet touches) {
+    reduceTouch(touches);
+    const int rank = rankInHand();
+    pickedThisTouch_ = false;
+    if (!rank) return;
+    core::Sprite& p = piece(rank);
+    p.setZ(pieceZ());
+    if (dropZones[size_t(rank - 1)]->boundingBox().contains(p.position())) {
+        snap(rank);
+    } else {
+        engine().sound().playEffect("wrongShape.mp3");
+        sendHome(rank);
+    }
+}
+
+void LevelScene::touchesCancelled(core::TouchSet touches) {
+    reduceTouch(touches);
+    const int rank = rankInHand();
+    pickedThisTouch_ = false;
+    // A piece left at full size on the board would look placed: it goes home, without a sound.
+    if (rank) sendHome(rank);
+}
+
+void LevelScene::backKeyPressed() {
+    engine().sound().stopAllEffects();
+    engine().replaceScene(levelSelectScene());
+}
+
+void LevelScene::goToLevelScreen() {
+    auto& sound = engine().sound();
+    sound.playEffect("nextPreviousBtnClick.mp3");
+    sound.stopAllEffects();
+    engine().replaceScene(levelSelectScene());
+}
+
+void LevelScene::snap(int rank) {
+    core::Sprite& p = piece(rank);
+    engine().sound().playEffect("rightShape.mp3");
+    p.setPosition(dropZones[size_t(rank - 1)]->position());
+    p.setScale(scaleX, scaleY);
+    ++placedCount;
+    showRightShapeParticles();
+}
+
+void LevelScene::sendHome(int rank) {
+    core::Sprite& p = piece(rank);
+    const float rest = record_.ranks[size_t(rank - 1)].panelScale;
+    p.setZ(pieceZ());
+    p.setScale(scaleX * rest, scaleY * rest);
+    p.setPosition(homePositions[size_t(rank - 1)]);
+    startShapesRotation();
+}
+
+// ---- wiggle ----
+
+void LevelScene::startShapesRotation() {
+    for (int rank = 1; rank <= pieceCount; ++rank) piece(rank).stopAllActions();
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        core::Sprite& p = piece(rank);
+        if (p.position() != homePositions[size_t(rank - 1)]) continue;
+        p.run(swing(content::wiggleFirstSign(rank) * record_.wiggleAngle, kWiggleStep));
+    }
+}
+
+void LevelScene::stopShapesRotation() {
+    const int rank = rankOf(selectedPiece);
+    if (!rank) return;
+    piece(rank).setRotation(0);
+    piece(rank).stopAllActions();
+}
+
+// ---- placement and completion ----
+
+void LevelScene::showRightShapeParticles() {
+    auto burst = core::ParticleSystem::fromFile("fruit.plist");
+    burst->setPosition(selectedPiece->position());
+    burst->setDuration(0.3f);
+    lastBurst = &addChild(std::move(burst), targets[0]->z() + 1);
+    if (placedCount != pieceCount) return;
+
+    auto& settings = engine().settings();
+    settings.setInt(record_.completionKey(), 1);
+    settings.flush();
+    // Both count from this placement.
+    run(core::sequence(core::delay(kCelebrationStart), core::call([this] { showLevelCompleteParticles(); })));
+    run(core::sequence(core::delay(kCelebrationEnd), core::call([this] { stopBalloons(); })));
+}
+
+void LevelScene::showLevelCompleteParticles() {
+    auto& sound = engine().sound();
+    sound.stopAllEffects();
+    sound.playEffect("level_comp.mp3");
+    selectedBalloon = 0;
+    timers().every("setupSchedule", kBalloonInterval, [this](double) { setupSchedule(); });
+}
+
+void LevelScene::stopBalloons() {
+    timers().cancelAll();
+    core::Node* next = childByTag(kNextButtonTag);
+    if (!next) return;
+    next->setOpacity(255);
+    next->run(swing(kNextSwing, kNextSwingStep));
+}
+
+// ---- balloons ----
+
+void LevelScene::setupSchedule() { createNewBalloon(); }
+
+void LevelScene::createNewBalloon() {
+    auto& random = engine().random();
+    ++balloonCounter;
+    if (selectedBalloon == 0) selectedBalloon = int(random.next() & 3u) + 1;
+
+    auto balloon = core::Sprite::fromImage(core::numbered("balloon", selectedBalloon) + ".png");
+    balloon->setTag(kBalloonTagBase + balloonCounter);
+    balloon->setScale(scaleX, scaleY);
+
+    const float windowWidth = engine().windowSize().width;
+    const float halfPicture = balloon->contentSize().width * 0.5f;
+    const int lo = int(halfPicture);
+    const int hi = int(windowWidth - halfPicture);
+    const int span = hi - lo;
+    const uint32_t r2 = random.next();
+    // A window no wider than the picture leaves no range to pick from: rise up the middle.
+    const float x = span >= 1 ? float(r2 % uint32_t(span) + uint32_t(lo)) : windowWidth * 0.5f;
+    balloon->setPosition({x, -balloon->boundingBox().height()});
+
+    core::Sprite& b = addChild(std::move(balloon), 5);
+    const double rise = double((random.next() & 7u) + 5);
+    b.run(core::sequence(core::moveTo(rise, {x, windowWidth}),
+                         core::callWithNode([this](core::Node& n) { balloonMoveFinished(n); })));
+}
+
+void LevelScene::balloonMoveFinished(core::Node& balloon) { balloon.removeFromParent(); }
+
+void LevelScene::balloonTouched(core::Node& balloon) { balloon.removeFromParent(); }
+
+void LevelScene::popBalloonAt(core::Vec2 point) {
+    if (placedCount != pieceCount || balloonCounter <= 0) return;
+    // The earliest balloon under the finger wins. Only live balloons are children, so this
+    // walks the scene's few children instead of every tag handed out since start.
+    core::Node* hit = nullptr;
+    int hitTag = 0;
+    const int lastTag = kBalloonTagBase + balloonCounter;
+    for (const auto& child : children()) {
+        const auto tag = child->tag();
+        if (!tag || *tag <= kBalloonTagBase || *tag > lastTag) continue;
+        if (hit && *tag >= hitTag) continue;
+        if (!child->boundingBox().contains(point)) continue;
+        hit = child.get();
+        hitTag = *tag;
+    }
+    if (!hit) return;
+
+    const std::string colour = core::numbered("balloon", selectedBalloon);
+    std::vector<std::string> frames;
+    for (int frame = 1; frame <= kPopFrames; ++frame) frames.push_back(core::framePng(colour, frame));
+    hit->run(core::sequence(core::animateFrames(std::move(frames), kPopFrameTime),
+                            core::callWithNode([this](core::Node& n) { balloonTouched(n); })));
+    engine().sound().playEffect("pop.mp3");
+}
+
+}  // namespace game

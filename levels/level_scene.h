@@ -1,0 +1,116 @@
+#pragma once
+// One puzzle: the board with its silhouettes, the side panel with the waiting pieces, the back
+// button and the Next button that comes to life once the celebration is over. Every level is
+// this one class; the row of the level table is the only difference between them.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/screen_layer.h"
+#include "content/level_table.h"
+#include "engine/core/particle_system.h"
+#include "engine/core/sprite.h"
+
+namespace game {
+
+inline constexpr int kNextButtonTag = 900;
+
+class LevelScene : public ScreenLayer {
+public:
+    // `record` is a row of the level table, which lives for the whole process.
+    explicit LevelScene(const content::LevelRecord& record);
+    ~LevelScene() override;
+
+    bool init();
+
+    void touchesBegan(core::TouchSet touches) override;
+    void touchesMoved(core::TouchSet touches) override;
+    void touchesEnded(core::TouchSet touches) override;
+    void touchesCancelled(core::TouchSet touches) override;
+    void backKeyPressed() override;
+
+    // Idle wiggle: restart it on every piece resting exactly at home; stop it on selectedPiece.
+    void startShapesRotation();
+    void stopShapesRotation();
+    void goToLevelScreen();
+    // Burst on the piece just placed; the last one also stores the level and starts the finale.
+    void showRightShapeParticles();
+
+    // The celebration, run by the scene on itself.
+    void showLevelCompleteParticles();
+    void stopBalloons();
+    void setupSchedule();
+    void createNewBalloon();
+    void balloonMoveFinished(core::Node& balloon);
+    void balloonTouched(core::Node& balloon);
+
+    const content::LevelRecord& record() const { return record_; }
+    // Rank (1 … pieceCount) of `piece`, or 0 when it is none of this level's pieces.
+    int rankOf(const core::Node* piece) const;
+    // Placed exactly when the piece stands on its drop zone's x.
+    bool isPlaced(int rank) const;
+
+    // windowSize, scaleX, scaleY and touchPoint come from ScreenLayer.
+    std::vector<float> panelScales;
+    core::Sprite* sidePanel = nullptr;
+    core::Sprite* selectedPiece = nullptr;
+    std::array<core::Vec2, content::kMaxPieces> homePositions{};
+    core::Sprite* backButton = nullptr;
+    core::Sprite* nextButton = nullptr;
+    core::ParticleSystem* lastBurst = nullptr;
+    int pieceCount = 0;
+    int placedCount = 0;
+    std::array<core::Sprite*, content::kMaxPieces> targets{};
+    std::array<core::Sprite*, content::kMaxPieces> pieces{};
+    std::array<core::Sprite*, content::kMaxPieces> dropZones{};
+
+private:
+    int pieceZ() const { return sidePanel->z() + 1; }
+    core::Sprite& piece(int rank) const { return *pieces[size_t(rank - 1)]; }
+    // A piece picked by the touch that is down now, if any (0: none).
+    int rankInHand() const;
+    void snap(int rank);
+    // Back to the panel at rest size, wiggling again with the others. A wrong drop and a
+    // cancelled touch both end here.
+    void sendHome(int rank);
+    void popBalloonAt(core::Vec2 point);
+
+    const content::LevelRecord& record_;
+    // Whether the touch sequence now under way picked selectedPiece: a drag and a drop belong
+    // to the sequence that picked the piece, never to a later one.
+    bool pickedThisTouch_ = false;
+};
+
+// Level1 … Level17: the same scene over their own row of the table.
+template <int N>
+class Level final : public LevelScene {
+    static_assert(N >= 1 && N <= content::kLevelCount);
+
+public:
+    Level() : LevelScene(content::level(N)) {}
+    std::string_view screenName() const override { return kName; }
+
+private:
+    inline static const std::string kName = "Level" + std::to_string(N);
+};
+
+using Level1 = Level<1>;
+using Level2 = Level<2>;
+using Level3 = Level<3>;
+using Level4 = Level<4>;
+using Level5 = Level<5>;
+using Level6 = Level<6>;
+using Level7 = Level<7>;
+using Level8 = Level<8>;
+using Level9 = Level<9>;
+using Level10 = Level<10>;
+using Level11 = Level<11>;
+using Level12 = Level<12>;
+using Level13 = Level<13>;
+using Level14 = Level<14>;
+using Level15 = Level<15>;
+using Level16 = Level<16>;
+using Level17 = Level<17>;
+
+}  // namespace game
