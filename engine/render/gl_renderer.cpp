@@ -1,0 +1,358 @@
+#include "gl_renderer.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cassert>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/texture.h"
+
+namespace render {
+namespace {
+
+// 16-bit indices: 65536 vertices, four per quad.
+constexpr size_t kMaxQuadsPerBatch = 16384;
+
+enum Attribute : GLuint { kPosition = 0, kUv = 1, kUnit = 2, kColor = 3 };
+
+constexpr const char* kVertexShader = R"(#version 100
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute float a_unit;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec2 v_uv;
+varying float v_unit;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_unit = a_unit;
+    v_color = a_color;
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+}
+)";
+
+// One sampler per unit the batch may use; GLSL ES 1.00 only indexes samplers with constants.
+std::string fragmentShader(int units) {
+    std::string s = R"(#version 100
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec2 v_uv;
+varying float v_unit;
+varying vec4 v_color;
+)";
+    s += "uniform sampler2D u_textures[" + std::to_string(units) + "];\n";
+    s += "void main() {\n    vec4 texel;\n";
+    for (int i = 0; i < units; ++i) {
+        const std::string sample = "texel = texture2D(u_textures[" + std::to_string(i) + "], v_uv);\n";
+        if (i + 1 == units) s += (i ? "    else " : "    ") + sample;
+        else s += std::string(i ? "    else " : "    ") + "if (v_unit < " + std::to_string(i) + ".5) " + sample;
+    }
+    s += "    gl_FragColor = texel * v_color;\n}\n";
+    return s;
+}
+
+GLuint compile(GLenum kind, const std::string& source) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        core::warn(std::string("renderer: shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+std::atomic<uint64_t> gSerials{0};
+
+// A texture as uploaded by one renderer. Abandon forgets the name (the context that gave it
+// is gone); otherwise the name is freed with the texture while its renderer still lives.
+class GlTexture final : public core::GpuTexture {
+public:
+    GlTexture(GLuint name, bool owned, uint64_t owner, std::shared_ptr<bool> namesValid)
+        : name(name), owned(owned), owner(owner), context_(eglGetCurrentContext()), namesValid_(std::move(namesValid)) {}
+    ~GlTexture() override {
+        if (owned && name && *namesValid_ && eglGetCurrentContext() == context_) glDeleteTextures(1, &name);
+    }
+    void abandon() override { name = 0; }
+
+    GLuint name;
+    bool owned;  // false when it borrows the white texture (an image too big to upload)
+    uint64_t owner;
+
+private:
+    EGLContext context_;  // names mean something only in the context that made them
+    std::shared_ptr<bool> namesValid_;
+};
+
+}  // namespace
+
+struct GlRenderer::Vertex {
+    float x, y, u, v, unit;
+    uint8_t r, g, b, a;
+};
+
+struct GlRenderer::Batch {
+    size_t firstVertex = 0;
+    size_t quads = 0;
+    core::BlendMode blend;
+    std::array<GLuint, kMaxBatchTextures> textures{};
+    int textureCount = 0;
+};
+
+GlRenderer::GlRenderer() : namesValid_(std::make_shared<bool>(true)), serial_(++gSerials) {}
+
+GlRenderer::~GlRenderer() {
+    if (canDraw() && eglGetCurrentContext() == namesContext_) {
+        if (program_) glDeleteProgram(program_);
+        GLuint buffers[] = {vertexBuffer_, indexBuffer_};
+        glDeleteBuffers(2, buffers);
+        if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    }
+    *namesValid_ = false;
+}
+
+void GlRenderer::setViewportSize(int width, int height) {
+    viewportWidth_ = width;
+    viewportHeight_ = height;
+    if (canDraw() && stateKnown_) glViewport(0, 0, width, height);
+}
+
+bool GlRenderer::canDraw() const { return contextAvailable_ && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+void GlRenderer::reinitPrimitiveState() {
+    // The buffers and the white texture died with the old context.
+    vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    if (canDraw()) {
+        buildBuffers();
+        buildWhiteTexture();
+    }
+}
+
+void GlRenderer::invalidateStateCache() { stateKnown_ = false; }
+
+void GlRenderer::reloadShaders() {
+    program_ = 0;
+    if (canDraw()) buildProgram();
+}
+
+void GlRenderer::restoreDefaultState() {
+    if (canDraw()) applyDefaultState();
+}
+
+void GlRenderer::applyDefaultState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_BLEND);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (viewportWidth_ > 0 && viewportHeight_ > 0) glViewport(0, 0, viewportWidth_, viewportHeight_);
+    if (program_) glUseProgram(program_);
+    boundTextures_.assign(size_t(textureUnits_), 0);
+    // Colour blends as asked; alpha always as "over", so the surface stays opaque.
+    blend_ = {};
+    glBlendFuncSeparate(GLenum(blend_.source), GLenum(blend_.destination), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    stateKnown_ = true;
+}
+
+void GlRenderer::buildProgram() {
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    textureUnits_ = std::clamp(int(units), 1, kMaxBatchTextures);
+
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader(textureUnits_));
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, kPosition, "a_position");
+    glBindAttribLocation(program_, kUv, "a_uv");
+    glBindAttribLocation(program_, kUnit, "a_unit");
+    glBindAttribLocation(program_, kColor, "a_color");
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        core::warn(std::string("renderer: shader program does not link: ") + log);
+    }
+    glUseProgram(program_);
+    projectionLocation_ = glGetUniformLocation(program_, "u_projection");
+    std::array<GLint, kMaxBatchTextures> samplers{};
+    for (int i = 0; i < textureUnits_; ++i) samplers[size_t(i)] = i;
+    glUniform1iv(glGetUniformLocation(program_, "u_textures"), textureUnits_, samplers.data());
+    stateKnown_ = false;  // the program changed under the cache
+    ++programBuilds_;
+}
+
+void GlRenderer::buildBuffers() {
+    namesContext_ = eglGetCurrentContext();
+    std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
+    for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
+        const auto v = uint16_t(q * 4);
+        // Corners come as bl, br, tl, tr.
+        const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3)};
+        std::memcpy(&indices[q * 6], quad, sizeof quad);
+    }
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+}
+
+void GlRenderer::buildWhiteTexture() {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    stateKnown_ = false;
+}
+
+bool GlRenderer::ensureResources() {
+    if (!program_) buildProgram();
+    if (!vertexBuffer_ || !indexBuffer_) buildBuffers();
+    if (!whiteTexture_) buildWhiteTexture();
+    if (!stateKnown_) applyDefaultState();
+    return program_ != 0;
+}
+
+GLuint GlRenderer::textureFor(const core::Texture* texture) {
+    if (!texture) return whiteTexture_;
+    if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get()); gl && gl->owner == serial_ && gl->name)
+        return gl->owned ? gl->name : whiteTexture_;
+
+    // First use, or its upload belonged to another renderer or a context that is gone.
+    if (texture->gpu) texture->gpu->abandon();
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const core::Image& image = texture->image();
+    if (image.width <= 0 || image.height <= 0 || image.width > maxSide || image.height > maxSide ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        core::warn("renderer: image \"" + texture->name() + "\" cannot be uploaded; drawing it plain");
+        texture->gpu = std::make_unique<GlTexture>(whiteTexture_, false, serial_, namesValid_);
+        return whiteTexture_;
+    }
+    GLuint name = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Any size: ES 2 only samples other sizes than powers of two with clamping and no mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (!boundTextures_.empty()) boundTextures_[0] = name;
+    texture->gpu = std::make_unique<GlTexture>(name, true, serial_, namesValid_);
+    ++stats_.textureUploads;
+    return name;
+}
+
+void GlRenderer::bindTexture(int unit, GLuint name) {
+    if (boundTextures_[size_t(unit)] == name) return;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTextures_[size_t(unit)] = name;
+}
+
+void GlRenderer::applyBlend(const core::BlendMode& blend) {
+    if (blend == blend_) return;
+    glBlendFuncSeparate(GLenum(blend.source), GLenum(blend.destination), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blend_ = blend;
+}
+
+void GlRenderer::flush(const Batch& batch) {
+    for (int i = 0; i < batch.textureCount; ++i) bindTexture(i, batch.textures[size_t(i)]);
+    applyBlend(batch.blend);
+    const auto base = reinterpret_cast<const char*>(batch.firstVertex * sizeof(Vertex));
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
+    glVertexAttribPointer(kUnit, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, unit));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, r));
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::drawFrame(const core::DrawList& list) {
+    if (!canDraw()) {
+        ++framesSkipped_;
+        return;
+    }
+    stats_ = {};
+    if (!ensureResources() || list.designSize.width <= 0 || list.designSize.height <= 0) {
+        ++framesSkipped_;
+        return;
+    }
+
+    const core::Color& clear = list.clearColor;
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Cut the list into batches first: uploads happen here, before any draw of the frame.
+    vertices_.clear();
+    vertices_.reserve(list.quads.size() * 4);
+    std::vector<Batch> batches;
+    for (const core::Quad& q : list.quads) {
+        const GLuint name = textureFor(q.texture);
+        Batch* batch = batches.empty() ? nullptr : &batches.back();
+        int unit = -1;
+        if (batch) {
+            for (int i = 0; i < batch->textureCount; ++i)
+                if (batch->textures[size_t(i)] == name) unit = i;
+        }
+        const bool fits = batch && batch->blend == q.blend && batch->quads < kMaxQuadsPerBatch &&
+                          (unit >= 0 || batch->textureCount < textureUnits_);
+        if (!fits) {
+            batches.push_back({vertices_.size(), 0, q.blend, {}, 0});
+            batch = &batches.back();
+            unit = -1;
+        }
+        if (unit < 0) {
+            unit = batch->textureCount++;
+            batch->textures[size_t(unit)] = name;
+        }
+        ++batch->quads;
+        for (size_t i = 0; i < 4; ++i)
+            vertices_.push_back({q.corners[i].x, q.corners[i].y, q.uv[i].x, q.uv[i].y, float(unit), q.color.r,
+                                 q.color.g, q.color.b, q.color.a});
+    }
+    stats_.quads = list.quads.size();
+
+    if (!vertices_.empty()) {
+        glUseProgram(program_);
+        // Design units to clip space, y up: the whole design area fills the viewport.
+        glUniform4f(projectionLocation_, 2.0f / list.designSize.width, 2.0f / list.designSize.height, -1.0f, -1.0f);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        for (GLuint a : {kPosition, kUv, kUnit, kColor}) glEnableVertexAttribArray(a);
+        for (const Batch& batch : batches) flush(batch);
+    }
+    ++framesDrawn_;
+}
+
+}  // namespace render
