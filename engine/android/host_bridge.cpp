@@ -1,0 +1,82 @@
+#include "host_bridge.h"
+
+#include <cmath>
+
+#include "app/entry_points.h"
+
+namespace bridge {
+namespace {
+
+// The renderer the bridge draws through. None yet: the engine's own renderer draws nothing,
+// which is also what must happen while no GL context is current. The GLES2 renderer of
+// engine/render plugs in here.
+std::unique_ptr<core::Renderer> makeSurfaceRenderer() { return nullptr; }
+
+}  // namespace
+
+double clampFrameTime(double seconds) {
+    if (!(seconds > 0)) return 0;  // also NaN
+    return seconds < kMaxFrameTime ? seconds : kMaxFrameTime;
+}
+
+double FrameClock::tick(TimePoint now) {
+    const std::optional<TimePoint> last = last_;
+    last_ = now;
+    if (!last) return nominal_;
+    return clampFrameTime(std::chrono::duration<double>(now - *last).count());
+}
+
+HostBridge::HostBridge(core::HostServices& host) : host_(host), renderer_(makeSurfaceRenderer()) {}
+
+HostBridge::~HostBridge() = default;
+
+bool HostBridge::configure(BridgeConfig config) {
+    if (engine_) return false;
+    config_ = std::move(config);
+    return true;
+}
+
+void HostBridge::surfaceCreated(int width, int height) {
+    if (!engine_) {
+        core::EngineServices services;
+        services.sound = &sound_;
+        services.host = &host_;
+        services.renderer = renderer_.get();
+        engine_ = std::make_unique<core::Engine>(core::EngineConfig{config_.assetRoot, config_.settingsFile},
+                                                 std::move(services));
+    }
+    if (engine_->ended()) return;
+    game::onSurfaceCreated(width, height);
+    clock_.reset();  // making or restoring the surface is no frame time
+}
+
+bool HostBridge::frame() {
+    if (!engine_) return true;
+    return step(clock_.tick(FrameClock::TimePoint::clock::now()));
+}
+
+bool HostBridge::step(double seconds) {
+    if (!engine_) return true;
+    engine_->frame(clampFrameTime(seconds));
+    return !engine_->ended();
+}
+
+void HostBridge::touches(core::TouchPhase phase, std::span<const core::TouchInput> fingers) {
+    if (live()) engine_->touches(phase, fingers);
+}
+
+void HostBridge::backPressed() {
+    if (live()) engine_->backKey();
+}
+
+void HostBridge::paused() {
+    if (live()) engine_->enterBackground();
+}
+
+void HostBridge::resumed() {
+    if (!live()) return;
+    engine_->enterForeground();
+    clock_.reset();  // the time spent in the background is not game time
+}
+
+}  // namespace bridge

@@ -1,0 +1,102 @@
+#pragma once
+// What a mobile host drives, free of JNI: the engine with the services a host provides, the
+// frame clock, and the input the host hands over. The JNI natives are thin wrappers over one
+// HostBridge; tests can drive one directly.
+//
+// Everything here runs on the host's rendering thread. A host that receives input on another
+// thread (an Android UI thread) queues it onto the rendering thread first.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "engine/audio/sound_engine.h"
+#include "engine/core/engine.h"
+
+namespace bridge {
+
+// The longest frame the game is stepped by. A host that stalls (a debugger, a slow surface
+// recreation) would otherwise make every timer and animation jump at once.
+inline constexpr double kMaxFrameTime = 0.1;
+
+// Clamps a host's frame time to [0, kMaxFrameTime]; NaN counts as 0.
+double clampFrameTime(double seconds);
+
+// Measures frame times from a monotonic clock. The first frame after a start or a reset takes
+// the nominal interval, so a frame after a pause does not carry the time spent away.
+class FrameClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    explicit FrameClock(double nominal = 1.0 / 60) : nominal_(nominal) {}
+    // The clamped time since the previous tick.
+    double tick(TimePoint now);
+    void reset() { last_.reset(); }
+
+private:
+    double nominal_;
+    std::optional<TimePoint> last_;
+};
+
+// Plays nothing and keeps nothing: the Android build has no sound backend yet.
+class SilentSoundEngine final : public audio::SoundEngine {
+public:
+    void playEffect(const std::string&) override {}
+    void stopAllEffects() override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float) override {}
+    void setEffectsVolume(float) override {}
+};
+
+struct BridgeConfig {
+    std::filesystem::path assetRoot = "assets";
+    std::optional<std::filesystem::path> settingsFile;  // none: progress lives in memory only
+};
+
+class HostBridge {
+public:
+    // `host` receives the open-URL requests and must outlive the bridge.
+    explicit HostBridge(core::HostServices& host);
+    ~HostBridge();
+    HostBridge(const HostBridge&) = delete;
+    HostBridge& operator=(const HostBridge&) = delete;
+
+    // Where assets and progress live. Taken only before the first surface; false afterwards.
+    bool configure(BridgeConfig config);
+
+    // The host created its surface of `width` × `height` pixels. The first call makes the
+    // engine and starts the game; later ones restore graphics resources only.
+    void surfaceCreated(int width, int height);
+
+    // One frame timed by the bridge's monotonic clock, or one of exactly `seconds` (clamped).
+    // Both return false once the game has ended the application; the host then finishes its
+    // process. Before the first surface they do nothing and return true.
+    bool frame();
+    bool step(double seconds);
+
+    // Touches in surface pixels from the top-left corner; ignored before the first surface
+    // and after the end.
+    void touches(core::TouchPhase phase, std::span<const core::TouchInput> fingers);
+    void backPressed();
+    void paused();
+    void resumed();
+
+    bool started() const { return engine_ != nullptr; }
+    bool ended() const { return engine_ && engine_->ended(); }
+
+private:
+    bool live() const { return engine_ && !engine_->ended(); }
+
+    core::HostServices& host_;
+    BridgeConfig config_;
+    SilentSoundEngine sound_;
+    std::unique_ptr<core::Renderer> renderer_;
+    FrameClock clock_;
+    std::unique_ptr<core::Engine> engine_;  // last: it borrows the services above
+};
+
+}  // namespace bridge

@@ -1,0 +1,142 @@
+// The library's JNI surface: JNI_OnLoad and the natives of the host's renderer class,
+// org.shapepuzzle.host.PuzzleRenderer. Each native is a thin wrapper over the one HostBridge.
+// All of them are called on the host's rendering thread.
+
+#include <jni.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/entry_points.h"
+#include "host_bridge.h"
+#include "java_host.h"
+
+namespace {
+
+// Made at load and kept for the life of the process: destroying them at exit could race a
+// frame still running on the rendering thread.
+bridge::JavaHost* gHost = nullptr;
+bridge::HostBridge* gBridge = nullptr;
+
+void throwJava(JNIEnv* env, const char* className, const char* message) {
+    jclass type = env->FindClass(className);
+    if (!type) return;  // FindClass left its own exception pending
+    env->ThrowNew(type, message);
+    env->DeleteLocalRef(type);
+}
+
+std::optional<std::string> utf(JNIEnv* env, jstring text) {
+    if (!text) return std::nullopt;
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (!chars) return std::nullopt;  // out of memory, already thrown
+    std::string out(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    return out;
+}
+
+// Hands one touch event to the bridge; malformed arrays throw back into Java and reach nothing.
+void touches(JNIEnv* env, core::TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
+    if (!ids || !xs || !ys) {
+        throwJava(env, "java/lang/NullPointerException", "touch arrays must not be null");
+        return;
+    }
+    const jsize count = env->GetArrayLength(ids);
+    if (env->GetArrayLength(xs) != count || env->GetArrayLength(ys) != count) {
+        throwJava(env, "java/lang/IllegalArgumentException", "ids, xs and ys must have the same length");
+        return;
+    }
+    if (!gBridge || count == 0) return;
+    const auto n = static_cast<size_t>(count);
+    std::vector<jint> id(n);
+    std::vector<jfloat> x(n), y(n);
+    env->GetIntArrayRegion(ids, 0, count, id.data());
+    env->GetFloatArrayRegion(xs, 0, count, x.data());
+    env->GetFloatArrayRegion(ys, 0, count, y.data());
+    std::vector<core::TouchInput> fingers(n);
+    for (size_t i = 0; i < n; ++i) fingers[i] = {int(id[i]), {float(x[i]), float(y[i])}};
+    gBridge->touches(phase, fingers);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) return JNI_ERR;
+    game::onLibraryLoaded(vm);
+    if (!gHost) {
+        gHost = new bridge::JavaHost(*vm);
+        gBridge = new bridge::HostBridge(*gHost);
+    }
+    // The library's class loader is in reach only now and in calls from Java; without the
+    // class here, the first nativeInit tries again.
+    gHost->bind(*static_cast<JNIEnv*>(env));
+    return JNI_VERSION_1_4;
+}
+
+JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeConfigure(JNIEnv* env, jclass,
+                                                                                   jstring assetFolder,
+                                                                                   jstring settingsFile) {
+    if (!gBridge) return JNI_FALSE;
+    bridge::BridgeConfig config;
+    if (auto folder = utf(env, assetFolder)) config.assetRoot = *folder;
+    if (env->ExceptionCheck()) return JNI_FALSE;
+    if (auto file = utf(env, settingsFile)) config.settingsFile = *file;
+    if (env->ExceptionCheck()) return JNI_FALSE;
+    return gBridge->configure(std::move(config)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeInit(JNIEnv* env, jclass, jint width,
+                                                                          jint height) {
+    if (!gBridge) return;
+    gHost->bind(*env);
+    gBridge->surfaceCreated(int(width), int(height));
+}
+
+JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeRender(JNIEnv*, jclass) {
+    return !gBridge || gBridge->frame() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeStep(JNIEnv*, jclass, jdouble seconds) {
+    return !gBridge || gBridge->step(double(seconds)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesBegin(JNIEnv* env, jclass,
+                                                                                  jintArray ids, jfloatArray xs,
+                                                                                  jfloatArray ys) {
+    touches(env, core::TouchPhase::Began, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesMove(JNIEnv* env, jclass,
+                                                                                 jintArray ids, jfloatArray xs,
+                                                                                 jfloatArray ys) {
+    touches(env, core::TouchPhase::Moved, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesEnd(JNIEnv* env, jclass,
+                                                                                jintArray ids, jfloatArray xs,
+                                                                                jfloatArray ys) {
+    touches(env, core::TouchPhase::Ended, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesCancel(JNIEnv* env, jclass,
+                                                                                   jintArray ids, jfloatArray xs,
+                                                                                   jfloatArray ys) {
+    touches(env, core::TouchPhase::Cancelled, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeBackPressed(JNIEnv*, jclass) {
+    if (gBridge) gBridge->backPressed();
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativePause(JNIEnv*, jclass) {
+    if (gBridge) gBridge->paused();
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeResume(JNIEnv*, jclass) {
+    if (gBridge) gBridge->resumed();
+}
+
+}  // extern "C"

@@ -1,0 +1,16 @@
+package org.shapepuzzle.host;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/** Stands in for the host's activity: it only keeps what the game asks of it. */
+final class PuzzleActivity {
+    private PuzzleActivity() {}
+
+    static final List<String> requests = new ArrayList<>();
+
+    /** The game's open-URL requests arrive here, on the rendering thread. */
+    public static void openURL(String request) {
+        requests.add(request);
+    }
+}
