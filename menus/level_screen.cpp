@@ -7,11 +7,11 @@
 namespace game {
 namespace {
 
-// Grid place of each level button in design units. A zero x in the third row means "the x of
-// the button above": that row is lined up with the second.
+// Grid place of each level button in design units. The third row takes its x from the button
+// above it in the second row, so the two rows line up whatever the scale.
 struct GridPlace {
     float x, y;
-    int copyXFrom;  // level number, or 0
+    int copyXFrom;  // level number whose button's x is used, or 0 to use x
 };
 constexpr std::array<GridPlace, content::kLevelCount> kGrid{{
     {200, 565, 0}, {410, 565, 0}, {620, 565, 0}, {830, 565, 0},
@@ -57,8 +57,10 @@ void LevelScreen::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
     if (backButton->boundingBox().contains(touchPoint)) {
         engine().sound().playEffect("nextPreviousBtnClick.mp3");
-        const double sum = double(scaleX) + double(scaleY);
-        backButton->run(core::sequence(core::scaleTo(0.3, float(sum * 1.5 * 0.5)), core::scaleTo(0.3, float(sum * 0.5))));
+        // The sum is a float; the factors are applied in double and the result narrowed.
+        const float sum = scaleX + scaleY;
+        backButton->run(core::sequence(core::scaleTo(0.3, float(double(sum) * 1.5 * 0.5)),
+                                       core::scaleTo(0.3, float(double(sum) * 0.5))));
         timers().once("goBackToMainScreen", 0.5, [this] { goBackToMainScreen(); });
         return;
     }
