@@ -30,7 +30,8 @@ configure_and_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >&2
     fi
-    cmake --build "$BUILD_DIR" -j "$jobs" >&2
+    # BUILD_TARGETS: build only these (the fuzz build needs just its own targets).
+    cmake --build "$BUILD_DIR" -j "$jobs" ${BUILD_TARGETS:+--target $BUILD_TARGETS} >&2
 }
 
 install_missing

@@ -59,8 +59,9 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
 
         auto coords = [&](size_t from, float& x, float& y) -> std::optional<ScriptError> {
             auto a = number(w[from]), b = number(w[from + 1]);
-            if (!a) return fail("bad coordinate \"" + w[from] + "\"");
-            if (!b) return fail("bad coordinate \"" + w[from + 1] + "\"");
+            // Finite as a double is not enough: 1e39 becomes an infinite float.
+            if (!a || !std::isfinite(float(*a))) return fail("bad coordinate \"" + w[from] + "\"");
+            if (!b || !std::isfinite(float(*b))) return fail("bad coordinate \"" + w[from + 1] + "\"");
             x = float(*a), y = float(*b);
             return std::nullopt;
         };

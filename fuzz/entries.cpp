@@ -1,0 +1,96 @@
+#include "entries.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+
+#include "engine/core/particle_system.h"
+#include "engine/core/property_list.h"
+#include "engine/core/settings_store.h"
+#include "engine/core/texture.h"
+#include "hosts/desktop/script.h"
+
+namespace fuzzing {
+namespace {
+
+std::string_view text(Bytes data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
+
+[[noreturn]] void broken(const char* promise) {
+    std::fprintf(stderr, "fuzzing: broken promise: %s\n", promise);
+    std::abort();
+}
+
+void check(bool ok, const char* promise) {
+    if (!ok) broken(promise);
+}
+
+bool finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+void propertyList(Bytes data) {
+    std::string why;
+    const auto list = core::PropertyList::parse(text(data), &why);
+    if (!list) {
+        check(!why.empty(), "a rejected property list says why");
+        return;
+    }
+    for (const auto& [key, value] : list->values()) {
+        (void)list->number(key, 0);
+        (void)list->text(key);
+    }
+    core::ParticleDef def = core::ParticleDef::from(*list);
+    check(def.maxParticles >= 0 && def.maxParticles <= core::kMaxParticlesPerSystem, "maxParticles clamped");
+    check(def.emitterType == 0 || def.emitterType == 1, "emitterType is 0 or 1");
+    check(def.duration == -1 || def.duration >= 0, "duration is -1 or positive");
+    check(finite(def.angle) && finite(def.speed) && finite(def.lifespan) && finite(def.startSize),
+          "particle numbers are finite");
+
+    // A short run of the simulation on what was read; the texture needs an engine, so none.
+    def.textureFileName.clear();
+    core::ParticleSystem system("fuzz.plist", def);
+    for (double dt : {1.0 / 60, 0.5, 1.0 / 60}) system.update(dt);
+    check(system.particles().size() <= size_t(def.maxParticles), "no more particles than maxParticles");
+}
+
+void settings(Bytes data) {
+    const auto values = core::parseSettings(text(data));
+    if (!values) return;
+    for (const auto& [key, value] : *values) check(core::isValidSettingsKey(key), "parsed keys are valid");
+    const std::string again = core::serializeSettings(*values);
+    const auto reparsed = core::parseSettings(again);
+    check(reparsed && *reparsed == *values, "settings survive a write and a read");
+}
+
+void script(Bytes data) {
+    for (bool render : {false, true}) {
+        const auto result = host::parseScript(text(data), host::ScriptOptions{render});
+        if (const auto* error = std::get_if<host::ScriptError>(&result)) {
+            check(error->line >= 1 && !error->message.empty(), "a script error names its line and fault");
+            continue;
+        }
+        for (const auto& c : std::get<std::vector<host::ScriptCommand>>(result)) {
+            check(c.line >= 1, "commands know their line");
+            check(c.frames >= 0, "frame counts are not negative");
+            check(std::isfinite(c.x1) || c.kind == host::ScriptCommand::Kind::Frame, "coordinates are finite");
+            check(c.steps >= 1, "drags take at least one step");
+        }
+    }
+}
+
+void png(Bytes data) {
+    std::string why;
+    const auto image = core::decodePng(data, &why);
+    if (!image) {
+        check(!why.empty(), "a rejected PNG says why");
+        return;
+    }
+    check(image->width > 0 && image->height > 0 && image->width <= core::kMaxImageSide &&
+              image->height <= core::kMaxImageSide,
+          "decoded sizes are within bounds");
+    check(image->rgba.size() == size_t(image->width) * size_t(image->height) * 4, "four bytes a pixel");
+}
+
+}  // namespace fuzzing
