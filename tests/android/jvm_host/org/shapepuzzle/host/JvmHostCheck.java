@@ -117,8 +117,17 @@ public final class JvmHostCheck {
         frames(0.6);
         expectRequests(mainScreen, "the back button at its 1920 x 1080 position still leads to the main screen");
         frames(1.5);
+        // This time the host's openURL throws: the exception must not leak into the frame.
+        PuzzleActivity.failNext = true;
+        System.out.println("      (the library prints the host's stack trace next; it is expected)");
         tap(play[0], play[1]);
-        frames(0.7);
+        RuntimeException leaked = null;
+        try {
+            frames(0.7);
+        } catch (RuntimeException e) {
+            leaked = e;
+        }
+        check(leaked == null, "an exception thrown by the host's openURL stays out of the frame: " + leaked);
         expectRequests(levelSelect, "Play again leads to level select");
 
         PuzzleRenderer.nativeBackPressed();
