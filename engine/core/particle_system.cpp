@@ -78,7 +78,8 @@ ParticleDef ParticleDef::from(const PropertyList& l) {
     d.finishColorVariance = colorFrom(l, "finishColorVariance", {0, 0, 0, 0});
     d.sourceVarianceX = n("sourcePositionVariancex", 0, 0, kBig);
     d.sourceVarianceY = n("sourcePositionVariancey", 0, 0, kBig);
-    int src = int(l.number("blendFuncSource", 770)), dst = int(l.number("blendFuncDestination", 771));
+    // Clamped first: a huge number does not fit an int.
+    int src = int(n("blendFuncSource", 770)), dst = int(n("blendFuncDestination", 771));
     d.blendSource = isBlendFactor(src) ? src : 770;
     d.blendDestination = isBlendFactor(dst) ? dst : 771;
     d.textureFileName = l.text("textureFileName");
