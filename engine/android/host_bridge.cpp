@@ -5,14 +5,6 @@
 #include "app/entry_points.h"
 
 namespace bridge {
-namespace {
-
-// The renderer the bridge draws through. None yet: the engine's own renderer draws nothing,
-// which is also what must happen while no GL context is current. The GLES2 renderer of
-// engine/render plugs in here.
-std::unique_ptr<core::Renderer> makeSurfaceRenderer() { return nullptr; }
-
-}  // namespace
 
 double clampFrameTime(double seconds) {
     if (!(seconds > 0)) return 0;  // also NaN
@@ -26,7 +18,7 @@ double FrameClock::tick(TimePoint now) {
     return clampFrameTime(std::chrono::duration<double>(now - *last).count());
 }
 
-HostBridge::HostBridge(core::HostServices& host) : host_(host), renderer_(makeSurfaceRenderer()) {}
+HostBridge::HostBridge(core::HostServices& host) : host_(host) {}
 
 HostBridge::~HostBridge() = default;
 
@@ -41,11 +33,13 @@ void HostBridge::surfaceCreated(int width, int height) {
         core::EngineServices services;
         services.sound = &sound_;
         services.host = &host_;
-        services.renderer = renderer_.get();
+        services.renderer = &renderer_;
         engine_ = std::make_unique<core::Engine>(core::EngineConfig{config_.assetRoot, config_.settingsFile},
                                                  std::move(services));
     }
     if (engine_->ended()) return;
+    // The picture fills the surface as it is now; touches keep the first frame size.
+    renderer_.setViewportSize(width, height);
     game::onSurfaceCreated(width, height);
     clock_.reset();  // making or restoring the surface is no frame time
 }

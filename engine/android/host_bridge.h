@@ -14,6 +14,7 @@
 
 #include "engine/audio/sound_engine.h"
 #include "engine/core/engine.h"
+#include "engine/render/gl_renderer.h"
 
 namespace bridge {
 
@@ -87,6 +88,8 @@ public:
 
     bool started() const { return engine_ != nullptr; }
     bool ended() const { return engine_ && engine_->ended(); }
+    // Draws into the GL context current on the calling thread; skips frames while there is none.
+    const render::GlRenderer& renderer() const { return renderer_; }
 
 private:
     bool live() const { return engine_ && !engine_->ended(); }
@@ -94,7 +97,7 @@ private:
     core::HostServices& host_;
     BridgeConfig config_;
     SilentSoundEngine sound_;
-    std::unique_ptr<core::Renderer> renderer_;
+    render::GlRenderer renderer_;
     FrameClock clock_;
     std::unique_ptr<core::Engine> engine_;  // last: it borrows the services above
 };

@@ -65,7 +65,8 @@ bool JavaHost::bind(JNIEnv& env) {
 
 void JavaHost::openURL(const std::string& request) {
     if (!hostClass_) {
-        if (!reportedUnbound_) core::warn(std::string("no static openURL(String) in ") + kHostClass + "; requests are dropped");
+        if (!reportedUnbound_)
+            core::warn(std::string("no static openURL(String) in ") + kHostClass + "; requests are dropped");
         reportedUnbound_ = true;
         return;
     }

@@ -77,8 +77,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeConfigure(JNIEnv* env, jclass,
-                                                                                   jstring assetFolder,
-                                                                                   jstring settingsFile) {
+                                                                                    jstring assetFolder,
+                                                                                    jstring settingsFile) {
     if (!gBridge) return JNI_FALSE;
     bridge::BridgeConfig config;
     if (auto folder = utf(env, assetFolder)) config.assetRoot = *folder;
@@ -89,7 +89,7 @@ JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeConfig
 }
 
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeInit(JNIEnv* env, jclass, jint width,
-                                                                          jint height) {
+                                                                           jint height) {
     if (!gBridge) return;
     gHost->bind(*env);
     gBridge->surfaceCreated(int(width), int(height));
@@ -103,27 +103,23 @@ JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeStep(J
     return !gBridge || gBridge->step(double(seconds)) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesBegin(JNIEnv* env, jclass,
-                                                                                  jintArray ids, jfloatArray xs,
-                                                                                  jfloatArray ys) {
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesBegin(JNIEnv* env, jclass, jintArray ids,
+                                                                                   jfloatArray xs, jfloatArray ys) {
     touches(env, core::TouchPhase::Began, ids, xs, ys);
 }
 
-JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesMove(JNIEnv* env, jclass,
-                                                                                 jintArray ids, jfloatArray xs,
-                                                                                 jfloatArray ys) {
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesMove(JNIEnv* env, jclass, jintArray ids,
+                                                                                  jfloatArray xs, jfloatArray ys) {
     touches(env, core::TouchPhase::Moved, ids, xs, ys);
 }
 
-JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesEnd(JNIEnv* env, jclass,
-                                                                                jintArray ids, jfloatArray xs,
-                                                                                jfloatArray ys) {
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesEnd(JNIEnv* env, jclass, jintArray ids,
+                                                                                 jfloatArray xs, jfloatArray ys) {
     touches(env, core::TouchPhase::Ended, ids, xs, ys);
 }
 
-JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesCancel(JNIEnv* env, jclass,
-                                                                                   jintArray ids, jfloatArray xs,
-                                                                                   jfloatArray ys) {
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesCancel(JNIEnv* env, jclass, jintArray ids,
+                                                                                    jfloatArray xs, jfloatArray ys) {
     touches(env, core::TouchPhase::Cancelled, ids, xs, ys);
 }
 

@@ -15,8 +15,14 @@ TEST(FrameTime, IsClampedToWhatTheGameCanStepBy) {
         double in, out;
     };
     const Case cases[] = {
-        {1.0 / 60, 1.0 / 60}, {0.05, 0.05}, {bridge::kMaxFrameTime, bridge::kMaxFrameTime},
-        {2.5, bridge::kMaxFrameTime}, {0, 0}, {-0.02, 0}, {std::nan(""), 0}, {INFINITY, bridge::kMaxFrameTime},
+        {1.0 / 60, 1.0 / 60},
+        {0.05, 0.05},
+        {bridge::kMaxFrameTime, bridge::kMaxFrameTime},
+        {2.5, bridge::kMaxFrameTime},
+        {0, 0},
+        {-0.02, 0},
+        {std::nan(""), 0},
+        {INFINITY, bridge::kMaxFrameTime},
     };
     for (const Case& c : cases) EXPECT_EQ(bridge::clampFrameTime(c.in), c.out) << "in " << c.in;
 }

@@ -1,13 +1,14 @@
 // open-URL into a VM started in this process, from the VM's own thread and from threads it
 // has never seen, against the test host's PuzzleActivity.
 
+#include "engine/android/java_host.h"
+
 #include <gtest/gtest.h>
 #include <jni.h>
 
 #include <string>
 #include <thread>
 
-#include "engine/android/java_host.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -48,7 +49,8 @@ std::string takeRequests() {
     JNIEnv& e = env();
     jobject list = e.GetStaticObjectField(activity(), e.GetStaticFieldID(activity(), "requests", "Ljava/util/List;"));
     jclass listType = e.GetObjectClass(list);
-    auto text = static_cast<jstring>(e.CallObjectMethod(list, e.GetMethodID(listType, "toString", "()Ljava/lang/String;")));
+    auto text =
+        static_cast<jstring>(e.CallObjectMethod(list, e.GetMethodID(listType, "toString", "()Ljava/lang/String;")));
     e.CallVoidMethod(list, e.GetMethodID(listType, "clear", "()V"));
     const char* chars = e.GetStringUTFChars(text, nullptr);
     std::string out(chars);
@@ -103,8 +105,10 @@ TEST_F(JavaHostTest, AHostThatThrowsLeavesNoExceptionPending) {
             pending = e && static_cast<JNIEnv*>(e)->ExceptionCheck();
             host.openURL("second");
         };
-        if (onNewThread) std::thread(call).join();
-        else call();
+        if (onNewThread)
+            std::thread(call).join();
+        else
+            call();
         EXPECT_FALSE(pending) << (onNewThread ? "new thread" : "VM thread");
         EXPECT_FALSE(env().ExceptionCheck());
         EXPECT_EQ(takeRequests(), "[first, second]") << (onNewThread ? "new thread" : "VM thread");

@@ -1,0 +1,49 @@
+// The bridge in-process: the engine it makes draws through the real GLES2 renderer, which
+// skips every frame while no context is current and draws once one is.
+
+#include <gtest/gtest.h>
+
+#include "engine/android/host_bridge.h"
+#include "engine/render/egl_offscreen.h"
+#include "tests/support/game_harness.h"
+
+namespace {
+
+bridge::BridgeConfig config() { return {testing_support::assetRoot(), std::nullopt}; }
+
+TEST(HostBridge, WithNoCurrentContextTheGameRunsAndDrawsNothing) {
+    core::RecordingHost host;
+    bridge::HostBridge bridge(host);
+    ASSERT_TRUE(bridge.configure(config()));
+    bridge.surfaceCreated(1920, 1080);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(bridge.step(1.0 / 60));
+    EXPECT_EQ(host.requests, std::vector<std::string>{SHAPE_AD_UNIT_ID});
+    EXPECT_EQ(bridge.renderer().framesSkipped(), 30u);
+    EXPECT_EQ(bridge.renderer().framesDrawn(), 0u);
+}
+
+TEST(HostBridge, DrawsIntoTheCurrentContextAndAgainAfterTheContextIsRecreated) {
+    std::string error;
+    auto context = render::EglOffscreen::create(192, 108, &error);
+    ASSERT_TRUE(context) << error;
+    core::RecordingHost host;
+    bridge::HostBridge bridge(host);
+    ASSERT_TRUE(bridge.configure(config()));
+    bridge.surfaceCreated(192, 108);
+    for (int i = 0; i < 5; ++i) bridge.step(1.0 / 60);
+    EXPECT_EQ(bridge.renderer().framesDrawn(), 5u);
+    EXPECT_GT(bridge.renderer().lastFrame().quads, 0u);
+    const size_t builds = bridge.renderer().programBuilds();
+
+    // The device lost the context in the background; the host re-creates its surface.
+    bridge.paused();
+    ASSERT_TRUE(context->recreateContext());
+    bridge.surfaceCreated(192, 108);
+    bridge.resumed();
+    bridge.step(1.0 / 60);
+    EXPECT_EQ(bridge.renderer().framesDrawn(), 6u);
+    EXPECT_GT(bridge.renderer().programBuilds(), builds) << "the shaders were made again in the new context";
+    EXPECT_EQ(bridge.renderer().framesSkipped(), 0u);
+}
+
+}  // namespace
