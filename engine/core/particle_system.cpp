@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <numbers>
 
 #include "engine.h"
 #include "log.h"
 #include "property_list.h"
+#include "read_file.h"
 #include "texture.h"
 
 namespace core {
@@ -97,11 +96,8 @@ std::unique_ptr<ParticleSystem> ParticleSystem::fromFile(std::string_view fileNa
         std::optional<PropertyList> list;
         if (!isPlainFileName(name)) {
             why = "not a plain file name";
-        } else if (std::ifstream in(path, std::ios::binary); !in) {
-            why = "missing";
-        } else {
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            list = PropertyList::parse(text, &why);
+        } else if (const auto text = readWholeFile(path, &why)) {
+            list = PropertyList::parse(*text, &why);
         }
         if (!list) warn("particle file \"" + name + "\": " + why + "; it will emit nothing");
         it = cache.emplace(path, std::pair{bool(list), list ? ParticleDef::from(*list) : ParticleDef{}}).first;

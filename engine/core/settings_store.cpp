@@ -10,10 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "log.h"
+#include "read_file.h"
 
 namespace core {
 namespace {
@@ -100,13 +99,14 @@ std::optional<SettingsMap> parseSettings(std::string_view text) {
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
-    std::ifstream in(*file_, std::ios::binary);
-    if (!in) return;  // first run: nothing stored yet
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (auto parsed = parseSettings(text))
+    std::string why;
+    const auto text = readWholeFile(*file_, &why);
+    if (!text && why == "missing") return;  // first run: nothing stored yet
+    if (auto parsed = text ? parseSettings(*text) : std::nullopt)
         values_ = std::move(*parsed);
     else
-        warn("settings file \"" + file_->string() + "\" is damaged; starting with no stored values");
+        warn("settings file \"" + file_->string() + "\" is " + (text ? "damaged" : "unreadable (" + why + ")") +
+             "; starting with no stored values");
 }
 
 int SettingsStore::getInt(std::string_view key, int fallback) const {
@@ -130,8 +130,15 @@ bool SettingsStore::flush() {
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), file_->c_str()) == 0;
+    int err = errno;  // kept for the warning: the clean-up below may change errno
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), file_->c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (ok) {
         // The rename itself must reach the disk too.
         int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -141,7 +148,7 @@ bool SettingsStore::flush() {
         }
     } else {
         ::unlink(temp.c_str());
-        warn("could not save settings to \"" + file_->string() + "\": " + std::strerror(errno));
+        warn("could not save settings to \"" + file_->string() + "\": " + std::strerror(err));
     }
     return ok;
 }

@@ -3,10 +3,9 @@
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "log.h"
+#include "read_file.h"
 
 namespace core {
 
@@ -77,14 +76,8 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     std::string why;
     if (!isPlainFileName(name)) {
         why = "not a plain file name";
-    } else {
-        std::ifstream in(root_ / key, std::ios::binary);
-        if (!in) {
-            why = "missing";
-        } else {
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            image = decodePng(bytes, &why);
-        }
+    } else if (const auto bytes = readWholeFile(root_ / key, &why)) {
+        image = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why);
     }
     const bool placeholder = !image;
     if (placeholder) {
