@@ -104,6 +104,7 @@ void Engine::updateTree(double dt) {
     // Walk a snapshot: nodes added now run from the next frame, removed ones are skipped.
     walk_.clear();
     collect(*running_, walk_);
+    UpdatePass::begin();
     for (Node* node : walk_) {
         if (node->retired()) continue;
         node->timers().step(dt);
@@ -112,6 +113,7 @@ void Engine::updateTree(double dt) {
         if (node->retired()) continue;
         node->update(dt);
     }
+    UpdatePass::end();
 }
 
 void Engine::frame(double dt) {

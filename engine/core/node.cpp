@@ -122,7 +122,8 @@ Rect Node::boundingBox() const {
 
 void Node::run(ActionPtr action) {
     assert(action && "running a null action");
-    (steppingActions_ ? incoming_ : actions_).push_back(std::move(action));
+    if (steppingActions_ || UpdatePass::active()) incoming_.push_back({std::move(action), UpdatePass::current()});
+    else actions_.push_back(std::move(action));
 }
 
 void Node::stopAllActions() {
@@ -143,6 +144,13 @@ size_t Node::actionCount() const {
 }
 
 void Node::stepActions(double dt) {
+    // Actions started since the last step join now, except those started during this very walk.
+    if (!incoming_.empty()) {
+        const bool inPass = UpdatePass::active();
+        for (auto& in : incoming_)
+            if (!inPass || in.pass != UpdatePass::current()) actions_.push_back(std::move(in.action));
+        std::erase_if(incoming_, [](const Incoming& in) { return !in.action; });
+    }
     if (actions_.empty()) return;
     steppingActions_ = true;
     stopRequested_ = false;
@@ -157,8 +165,6 @@ void Node::stepActions(double dt) {
     } else {
         std::erase_if(actions_, [](const ActionPtr& a) { return a->finished(); });
     }
-    for (auto& a : incoming_) actions_.push_back(std::move(a));
-    incoming_.clear();
 }
 
 void destroyRetiredNodes() {

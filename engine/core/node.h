@@ -117,7 +117,11 @@ private:
     bool retired_ = false;
 
     std::vector<ActionPtr> actions_;
-    std::vector<ActionPtr> incoming_;  // started while actions_ is being stepped
+    struct Incoming {
+        ActionPtr action;
+        uint64_t pass;  // the walk it was started in
+    };
+    std::vector<Incoming> incoming_;  // started during a walk or a step: join at the next step
     bool steppingActions_ = false;
     bool stopRequested_ = false;
     uint32_t actionEpoch_ = 0;

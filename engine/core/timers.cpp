@@ -5,7 +5,14 @@
 namespace core {
 namespace {
 constexpr double kEpsilon = 1e-9;
-}
+uint64_t gPass = 0;
+bool gInPass = false;
+}  // namespace
+
+void UpdatePass::begin() { ++gPass, gInPass = true; }
+void UpdatePass::end() { gInPass = false; }
+bool UpdatePass::active() { return gInPass; }
+uint64_t UpdatePass::current() { return gPass; }
 
 Timers::Entry* Timers::find(const std::string& key) {
     for (auto* list : {&entries_, &incoming_})
@@ -23,8 +30,8 @@ void Timers::add(const std::string& key, double interval, bool repeat, std::func
         e->interval = interval;
         return;
     }
-    Entry entry{key, interval, 0.0, repeat, false, std::move(fn)};
-    (stepping_ ? incoming_ : entries_).push_back(std::move(entry));
+    Entry entry{key, interval, 0.0, repeat, false, std::move(fn), UpdatePass::current()};
+    (stepping_ || UpdatePass::active() ? incoming_ : entries_).push_back(std::move(entry));
 }
 
 void Timers::once(const std::string& key, double delay, std::function<void()> fn) {
@@ -53,6 +60,16 @@ size_t Timers::size() const {
 }
 
 void Timers::step(double dt) {
+    // Calls added since the last step join now, except those added during this very walk.
+    if (!incoming_.empty()) {
+        const bool inPass = UpdatePass::active();
+        std::vector<Entry> waiting;
+        for (auto& e : incoming_) {
+            if (e.cancelled) continue;
+            (inPass && e.pass == UpdatePass::current() ? waiting : entries_).push_back(std::move(e));
+        }
+        incoming_ = std::move(waiting);
+    }
     stepping_ = true;
     // Index loop: a call-back may cancel entries, and new ones wait in incoming_.
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -70,9 +87,6 @@ void Timers::step(double dt) {
     }
     stepping_ = false;
     std::erase_if(entries_, [](const Entry& e) { return e.cancelled; });
-    for (auto& e : incoming_)
-        if (!e.cancelled) entries_.push_back(std::move(e));
-    incoming_.clear();
 }
 
 }  // namespace core
