@@ -11,6 +11,11 @@
 
 #include "engine/core/log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The VM keeps its own allocations until exit, which is no leak of ours.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 
 JavaVM& vm() {

@@ -1,4 +1,9 @@
 # Runs the JVM test host with the VM's JNI checks on; any JNI warning fails the test as well.
+if(PRELOAD)
+  # Sanitized build: the VM keeps its own allocations until exit, which is no leak of ours.
+  set(ENV{LD_PRELOAD} "${PRELOAD}")
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(
   COMMAND ${JAVA} -Xcheck:jni -Djava.library.path=${LIBRARY_DIR}
           -Dshapepuzzle.adUnit=${AD_UNIT} -Dshapepuzzle.assets=${ASSETS}
