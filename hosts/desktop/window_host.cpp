@@ -1,11 +1,164 @@
-// Temporary until the desktop window lands.
 #include "window_host.h"
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <memory>
+
+#include "app/entry_points.h"
+#include "app/screens.h"
+#include "engine/audio/sdl_sound_engine.h"
+#include "engine/core/engine.h"
+#include "engine/render/gl_renderer.h"
+#include "window_input.h"
 
 namespace host {
-int runWindow(const Options&) {
-    std::fputs("shape-puzzle: no window support in this build; run headless with --script FILE\n", stderr);
+namespace {
+
+// The desktop has no advertising to show; the requests go nowhere.
+class DesktopHost final : public core::HostServices {
+public:
+    void openURL(const std::string&) override {}
+};
+
+WindowGeometry geometryOf(SDL_Window* window) {
+    WindowGeometry g;
+    SDL_GetWindowSize(window, &g.windowWidth, &g.windowHeight);
+    SDL_GL_GetDrawableSize(window, &g.drawableWidth, &g.drawableHeight);
+    return g;
+}
+
+struct SdlVideo {
+    ~SdlVideo() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+int fail(const char* what) {
+    std::fprintf(stderr, "shape-puzzle: %s (%s); run headless with --script FILE\n", what, SDL_GetError());
     return 1;
 }
+
+}  // namespace
+
+int runWindow(const Options& options) {
+    // Through GLX an ES context fails on this kind of desktop; EGL gives one.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The mouse is one finger and real fingers arrive as fingers: no copies either way.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // SDL would minimise a fullscreen window that loses focus, and so send the game to the background.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // With no display SDL quietly falls back to an invisible window; say so instead. An
+    // explicit SDL_VIDEODRIVER (a console, the offscreen driver on purpose) is taken as asked.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs("shape-puzzle: no display to open a window on; run headless with --script FILE\n", stderr);
+        return 1;
+    }
+    // Only the display we were given; a broken one is an error, not a fallback to another.
+    if (!driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "shape-puzzle: cannot open a window (%s); run headless with --script FILE\n",
+                     SDL_GetError());
+        return 1;
+    }
+    SdlVideo video;
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        std::fputs("shape-puzzle: no display to open a window on; run headless with --script FILE\n", stderr);
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    video.window = SDL_CreateWindow("Shape Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                    options.height, flags);
+    if (!video.window) return fail("cannot open a window");
+    video.context = SDL_GL_CreateContext(video.window);
+    if (!video.context) return fail("cannot get an OpenGL ES 2 context");
+    SDL_GL_MakeCurrent(video.window, video.context);
+    // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+
+    const std::filesystem::path assets = assetFolder(options);
+    auto sound = audio::makeSoundEngine(assets, options.mute);
+    DesktopHost host;
+    render::GlRenderer renderer;
+    WindowGeometry geometry = geometryOf(video.window);
+    renderer.setViewportSize(geometry.drawableWidth, geometry.drawableHeight);
+
+    core::EngineServices services;
+    services.sound = sound.get();
+    services.host = &host;
+    services.renderer = &renderer;
+    if (options.seed) services.random = core::seededRandom(*options.seed);
+    {
+        core::Engine engine({assets, options.settings ? *options.settings : core::SettingsStore::defaultPath()},
+                            std::move(services));
+        game::onLibraryLoaded(nullptr);
+        game::onSurfaceCreated(geometry.drawableWidth, geometry.drawableHeight);
+        if (options.level) engine.replaceScene(game::levelScene(options.level));
+
+        WindowInput input(engine);
+        bool fullscreen = options.fullscreen;
+        bool quit = false;
+        const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        while (!quit && !engine.ended()) {
+            SDL_Event event;
+            // In the background nothing draws: sleep until the window comes back.
+            bool have = input.inBackground() ? SDL_WaitEvent(&event) : SDL_PollEvent(&event);
+            while (have && !quit) {
+                switch (input.handle(event, geometry)) {
+                    case WindowRequest::Quit: quit = true; break;
+                    case WindowRequest::ToggleFullscreen:
+                        fullscreen = !fullscreen;
+                        SDL_SetWindowFullscreen(video.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                        break;
+                    case WindowRequest::Resized:
+                        // Exact fit: the design area stretches over the new surface.
+                        geometry = geometryOf(video.window);
+                        engine.setFrameSize({float(geometry.drawableWidth), float(geometry.drawableHeight)});
+                        renderer.setViewportSize(geometry.drawableWidth, geometry.drawableHeight);
+                        break;
+                    case WindowRequest::None: break;
+                }
+                if (engine.ended()) break;
+                have = SDL_PollEvent(&event);
+            }
+            if (quit || engine.ended() || input.inBackground()) {
+                last = SDL_GetPerformanceCounter();  // the time away is not game time
+                continue;
+            }
+
+            const Uint64 now = SDL_GetPerformanceCounter();
+            engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()));
+            last = now;
+            SDL_GL_SwapWindow(video.window);
+            // Without vsync, or on a faster display, hold the frame rate at the interval; the
+            // millisecond of slack lets a 60 Hz vsync swap land on its own refresh.
+            const double spent = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+            const double wait = engine.frameInterval() - 0.001 - spent;
+            if (wait > 0) SDL_Delay(Uint32(wait * 1000));
+        }
+        // Closing the window is a clean end: what the player won is on disk.
+        engine.settings().flush();
+    }
+    return 0;
+}
+
 }  // namespace host

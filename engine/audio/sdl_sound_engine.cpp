@@ -1,0 +1,105 @@
+#include "sdl_sound_engine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/texture.h"
+
+namespace audio {
+namespace {
+
+bool gOpen = false;  // SDL_mixer is one per process
+
+int mixerVolume(float volume) {
+    if (!(volume >= 0)) return 0;  // NaN too
+    return int(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlSoundEngine> SdlSoundEngine::open(std::filesystem::path assetRoot) {
+    assert(!gOpen && "one SDL sound engine at a time");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        core::warn(std::string("sound: no audio (") + SDL_GetError() + "); playing silently");
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3);  // WAV needs nothing; without MP3 those files warn when played
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        core::warn(std::string("sound: no audio device (") + Mix_GetError() + "); playing silently");
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kEffectChannels);
+    gOpen = true;
+    return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine(std::move(assetRoot)));
+}
+
+SdlSoundEngine::SdlSoundEngine(std::filesystem::path assetRoot)
+    : root_(std::move(assetRoot)), effectsVolume_(MIX_MAX_VOLUME) {}
+
+SdlSoundEngine::~SdlSoundEngine() {
+    // Channels first: a chunk may not be freed while it plays.
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [name, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gOpen = false;
+}
+
+Mix_Chunk* SdlSoundEngine::chunk(const std::string& file) {
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    Mix_Chunk* loaded = nullptr;
+    if (!core::isPlainFileName(file)) {
+        core::warn("sound \"" + file + "\": not a plain file name; staying silent");
+    } else {
+        loaded = Mix_LoadWAV((root_ / file).c_str());
+        if (!loaded) core::warn("sound \"" + file + "\": " + Mix_GetError() + "; staying silent");
+    }
+    chunks_.emplace(file, loaded);
+    return loaded;
+}
+
+void SdlSoundEngine::playEffect(const std::string& file) {
+    Mix_Chunk* c = chunk(file);
+    if (!c) return;
+    int channel = Mix_PlayChannel(-1, c, 0);
+    if (channel < 0) {
+        // Every channel busy: the oldest effect makes way, a new one matters more.
+        const int oldest = Mix_GroupOldest(-1);
+        if (oldest < 0) return;
+        Mix_HaltChannel(oldest);
+        channel = Mix_PlayChannel(oldest, c, 0);
+    }
+    if (channel >= 0) Mix_Volume(channel, effectsVolume_);
+}
+
+void SdlSoundEngine::stopAllEffects() { Mix_HaltChannel(-1); }
+void SdlSoundEngine::pauseAllEffects() { Mix_Pause(-1); }
+void SdlSoundEngine::resumeAllEffects() { Mix_Resume(-1); }
+void SdlSoundEngine::pauseMusic() { Mix_PauseMusic(); }
+void SdlSoundEngine::resumeMusic() { Mix_ResumeMusic(); }
+void SdlSoundEngine::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }
+
+void SdlSoundEngine::setEffectsVolume(float volume) {
+    effectsVolume_ = mixerVolume(volume);
+    Mix_Volume(-1, effectsVolume_);
+}
+
+int SdlSoundEngine::playingEffects() const { return Mix_Playing(-1); }
+
+std::unique_ptr<SoundEngine> makeSoundEngine(const std::filesystem::path& assetRoot, bool mute) {
+    if (!mute)
+        if (auto engine = SdlSoundEngine::open(assetRoot)) return engine;
+    return std::make_unique<SilentSoundEngine>();
+}
+
+}  // namespace audio
