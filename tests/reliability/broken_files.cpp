@@ -19,15 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratchRoot() {
-    static const fs::path root = [] {
-        fs::path r = fs::temp_directory_path() / ("shape-broken-" + std::to_string(::getpid()));
-        fs::remove_all(r);
-        fs::create_directories(r);
-        std::atexit([] { std::error_code ec; fs::remove_all(scratchRoot(), ec); });
-        return r;
-    }();
-    return root;
+// Made on first use, removed at process exit.
+struct ScratchRoot {
+    fs::path path = fs::temp_directory_path() / ("shape-broken-" + std::to_string(::getpid()));
+    ScratchRoot() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchRoot() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& scratchRoot() {
+    static const ScratchRoot root;
+    return root.path;
 }
 
 std::vector<char> readAll(const fs::path& p) {
@@ -49,7 +56,8 @@ void put32(std::vector<uint8_t>& v, uint32_t x) {
 std::vector<uint8_t> toneWav() {
     constexpr uint32_t rate = 22050, samples = rate / 20;
     std::vector<uint8_t> w;
-    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    w.reserve(44 + samples * 2);
+    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(t[i])); };
     tag("RIFF");
     put32(w, 36 + samples * 2);
     tag("WAVE");
