@@ -8,6 +8,10 @@ namespace core {
 namespace {
 Engine* gCurrent = nullptr;
 
+// Images kept decoded (and uploaded) after the scene that used them is gone: about the level
+// select screen and the level last played, so going back and forth decodes nothing.
+constexpr size_t kSpareTextureBytes = 12u << 20;
+
 void collect(Node& node, std::vector<Node*>& out) {
     out.push_back(&node);
     for (const auto& child : node.children()) collect(*child, out);
@@ -27,6 +31,7 @@ Engine::Engine(EngineConfig config, EngineServices services)
     if (!host_) host_ = (ownedHost_ = std::make_unique<RecordingHost>()).get();
     if (!renderer_) renderer_ = (ownedRenderer_ = std::make_unique<NullRenderer>()).get();
     if (!random_) random_ = systemRandom();
+    textures_.setSpareBudget(kSpareTextureBytes);
     gCurrent = this;
 }
 
@@ -122,7 +127,7 @@ void Engine::frame(double dt) {
         std::unique_ptr<Scene> old = std::move(running_);
         running_ = std::move(pending_);
         old.reset();
-        textures_.purgeUnused();
+        textures_.trimUnused();
     }
     if (running_) updateTree(dt);
     destroyRetiredNodes();

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "log.h"
@@ -70,7 +71,10 @@ TextureCache::~TextureCache() = default;
 
 std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     std::string key(name);
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        it->second.lastAsked = ++asks_;
+        return it->second.texture;
+    }
 
     std::optional<Image> image;
     std::string why;
@@ -85,28 +89,48 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
         image = placeholderImage();
     }
     auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder);
-    textures_.emplace(std::move(key), texture);
+    textures_.emplace(std::move(key), Entry{texture, ++asks_});
     return texture;
 }
 
 void TextureCache::reloadAll() {
-    for (auto& [name, texture] : textures_)
-        if (texture->gpu) {
-            texture->gpu->abandon();
-            texture->gpu.reset();
+    for (auto& [name, entry] : textures_)
+        if (entry.texture->gpu) {
+            entry.texture->gpu->abandon();
+            entry.texture->gpu.reset();
         }
 }
 
+namespace {
+// Only the cache holds it. A failed name always stays, so its warning is written only once.
+bool spare(const std::shared_ptr<Texture>& texture) { return texture.use_count() == 1 && !texture->placeholder(); }
+}  // namespace
+
 void TextureCache::purgeUnused() {
-    // A failed name stays, so its warning is written only once.
-    std::erase_if(textures_, [](const auto& entry) {
-        return entry.second.use_count() == 1 && !entry.second->placeholder();
-    });
+    std::erase_if(textures_, [](const auto& entry) { return spare(entry.second.texture); });
+}
+
+void TextureCache::trimUnused() {
+    std::vector<std::pair<uint64_t, const std::string*>> spares;
+    for (const auto& [name, entry] : textures_)
+        if (spare(entry.texture)) spares.emplace_back(entry.lastAsked, &name);
+    std::sort(spares.begin(), spares.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Newest first; from the first one that does not fit, all older ones go too.
+    size_t kept = 0;
+    bool full = false;
+    std::vector<std::string> drop;
+    for (const auto& [asked, name] : spares) {
+        const size_t bytes = textures_.at(*name).texture->image().rgba.size();
+        full = full || kept + bytes > spareBudget_;
+        if (full) drop.push_back(*name);
+        else kept += bytes;
+    }
+    for (const std::string& name : drop) textures_.erase(name);
 }
 
 size_t TextureCache::pixelBytes() const {
     size_t bytes = 0;
-    for (const auto& [name, texture] : textures_) bytes += texture->image().rgba.size();
+    for (const auto& [name, entry] : textures_) bytes += entry.texture->image().rgba.size();
     return bytes;
 }
 

@@ -66,14 +66,28 @@ public:
     void reloadAll();
     // Drops the textures that no sprite holds any more.
     void purgeUnused();
+    // After a scene change: of the textures no sprite holds any more, keeps the most recently
+    // asked-for ones up to the spare budget and drops the rest. A screen entered again soon
+    // (a level after the level select screen) then finds its images decoded and uploaded.
+    void trimUnused();
+    // Bytes of pixels trimUnused may keep for textures nobody holds; 0 keeps none.
+    void setSpareBudget(size_t bytes) { spareBudget_ = bytes; }
+    size_t spareBudget() const { return spareBudget_; }
     size_t size() const { return textures_.size(); }
     const std::filesystem::path& root() const { return root_; }
     // Bytes of decoded pixels held by the cache.
     size_t pixelBytes() const;
 
 private:
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        uint64_t lastAsked = 0;
+    };
+
     std::filesystem::path root_;
-    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    std::unordered_map<std::string, Entry> textures_;
+    uint64_t asks_ = 0;
+    size_t spareBudget_ = 0;
 };
 
 // A plain file name: no folders, no "..", not empty.
