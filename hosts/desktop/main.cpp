@@ -1,11 +1,10 @@
 // shape-puzzle: the game in a window, or headless under a script.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
+#include "engine/core/read_file.h"
 #include "options.h"
 #include "script.h"
 #include "script_driver.h"
@@ -20,12 +19,14 @@ int main(int argc, char** argv) {
     if (*options->script == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        std::ifstream in(*options->script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "shape-puzzle: cannot read script \"%s\"\n", options->script->c_str());
+        // Not an ifstream: reading a folder through one throws instead of failing.
+        std::string why;
+        auto bytes = core::readWholeFile(*options->script, &why);
+        if (!bytes) {
+            std::fprintf(stderr, "shape-puzzle: cannot read script \"%s\": %s\n", options->script->c_str(), why.c_str());
             return 2;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = std::move(*bytes);
     }
     auto parsed = host::parseScript(text, {options->render});
     if (auto* error = std::get_if<host::ScriptError>(&parsed)) {
