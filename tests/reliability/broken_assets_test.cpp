@@ -4,138 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
-#include <regex>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "app/screens.h"
 #include "broken_files.h"
-#include "engine/core/log.h"
-#include "engine/core/particle_system.h"
-#include "engine/core/sprite.h"
-#include "tests/levels/level_play.h"
+#include "tour.h"
+#include "content/level_table.h"
 
 namespace {
 
 using namespace reliability;
-using level_play::GameHarness;
-
-// What one tour of the game used and saw.
-struct TourLog {
-    std::set<std::string> images, particleFiles, sounds;
-    std::vector<std::string> screens;
-    std::map<std::string, bool> placeholderShown;  // image name -> its sprite showed the placeholder
-    std::map<std::string, bool> particlesEmitted;  // particle file -> some system of it emitted
-    bool balloonsRose = false;
-    int completionKey = 0;
-};
-
-void observe(const core::Node& node, TourLog& log) {
-    if (auto* sprite = dynamic_cast<const core::Sprite*>(&node); sprite && !sprite->imageName().empty()) {
-        log.images.insert(sprite->imageName());
-        log.placeholderShown[sprite->imageName()] |= sprite->texture() && sprite->texture()->placeholder();
-    }
-    if (auto* system = dynamic_cast<const core::ParticleSystem*>(&node)) {
-        log.particleFiles.insert(system->fileName());
-        log.particlesEmitted[system->fileName()] |= !system->particles().empty();
-        if (system->texture()) log.images.insert(system->texture()->name());
-    }
-    for (const auto& child : node.children()) observe(*child, log);
-}
-
-void runFrames(GameHarness& h, int n, TourLog& log) {
-    for (int i = 0; i < n; ++i) {
-        h.frames(1);
-        observe(h.screen(), log);
-    }
-}
-
-// Main screen, level select, every level, then level 1 played to its end with balloons.
-TourLog tour(const std::filesystem::path& assets) {
-    testing_support::HarnessOptions options;
-    options.assets = assets;
-    options.seed = 3;
-    GameHarness h(options);
-    TourLog log;
-    runFrames(h, 120, log);
-    log.screens.push_back(h.screenName());
-
-    h.engine().replaceScene(game::levelSelectScene());
-    runFrames(h, 60, log);
-    log.screens.push_back(h.screenName());
-
-    for (int n = 1; n <= content::kLevelCount; ++n) {
-        h.startLevel(n);
-        runFrames(h, 60, log);
-        log.screens.push_back(h.screenName());
-    }
-
-    h.startLevel(1);
-    runFrames(h, 60, log);
-    level_play::placeAll(h);
-    for (int i = 0; i < 8 * 60 && !log.balloonsRose; ++i) {
-        runFrames(h, 1, log);
-        log.balloonsRose = !level_play::balloons(h).empty();
-    }
-    runFrames(h, 120, log);
-    log.completionKey = h.engine().settings().getInt(content::level(1).completionKey());
-    for (const auto& call : h.takeAudio())
-        if (call.starts_with("play ")) log.sounds.insert(call.substr(5));
-    return log;
-}
-
-std::vector<std::string> expectedScreens() {
-    std::vector<std::string> s{"HelloWorld", "LevelScreen"};
-    for (int n = 1; n <= content::kLevelCount; ++n) s.push_back("Level" + std::to_string(n));
-    return s;
-}
-
-// The names the warnings of `stderrText` are about, one entry per warning line.
-std::multiset<std::string> warnedNames(const std::string& stderrText) {
-    static const std::regex line(R"re(shape-puzzle: warning: [a-z ]+ "([^"]*)")re");
-    std::multiset<std::string> names;
-    for (auto it = std::sregex_iterator(stderrText.begin(), stderrText.end(), line); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1]);
-    return names;
-}
-
-struct TourRun {
-    TourLog log;
-    std::multiset<std::string> warned;
-    int warnings = 0;
-};
-
-TourRun tourCapturingWarnings(const std::filesystem::path& assets) {
-    const int before = core::warningCount();
-    testing::internal::CaptureStderr();
-    TourRun run;
-    run.log = tour(assets);
-    run.warned = warnedNames(testing::internal::GetCapturedStderr());
-    run.warnings = core::warningCount() - before;
-    return run;
-}
-
-// The generated pack, completed with stand-ins for whatever the game asks for and the pack
-// lacks, so the test stands even while the generator is incomplete. Made once per process.
-const CleanPack& cleanPack() {
-    static const CleanPack pack = [] {
-        CleanPack p = copyPack(scratchDir("clean"));
-        testing::internal::CaptureStderr();  // the stand-ins' own "missing" warnings
-        const TourLog first = tour(p.dir);
-        testing::internal::GetCapturedStderr();
-        for (const auto& name : first.images) addStandIn(p, name);
-        for (const auto& name : first.particleFiles) addStandIn(p, name);
-        for (const auto& name : first.sounds) addStandIn(p, name);
-        return p;
-    }();
-    return pack;
-}
 
 TEST(BrokenAssets, TheCleanPackRunsEveryScreenWithoutAWarning) {
     const TourRun run = tourCapturingWarnings(cleanPack().dir);

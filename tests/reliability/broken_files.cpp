@@ -102,7 +102,7 @@ void copyTree(const fs::path& from, const fs::path& to) {
 CleanPack copyPack(const fs::path& dir) {
     const fs::path pack = testing_support::assetRoot();
     if (fs::is_directory(pack)) copyTree(pack, dir);
-    return {dir, {}};
+    return {dir, {}, {}};
 }
 
 void addStandIn(CleanPack& pack, const std::string& name) {

@@ -18,6 +18,7 @@ void copyTree(const std::filesystem::path& from, const std::filesystem::path& to
 struct CleanPack {
     std::filesystem::path dir;
     std::set<std::string> standIns;  // names the generated pack lacked
+    std::set<std::string> sounds;    // effects the game played on a tour of it
 };
 // testing_support::assetRoot() copied into `dir` (nothing if there is no pack yet).
 CleanPack copyPack(const std::filesystem::path& dir);
