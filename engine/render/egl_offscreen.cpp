@@ -91,11 +91,14 @@ EglOffscreen::~EglOffscreen() {
 
 bool EglOffscreen::makeCurrent() { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
 
+void EglOffscreen::release() { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+
 bool EglOffscreen::recreateContext() {
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display_, context_);
-    context_ = nullptr;
-    return makeContext() && makeCurrent();
+    // The new one first, so it cannot come back under the old one's handle.
+    void* old = context_;
+    if (!makeContext() || !makeCurrent()) return false;
+    eglDestroyContext(display_, old);
+    return true;
 }
 
 core::Image EglOffscreen::readPixels() const {

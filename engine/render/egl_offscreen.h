@@ -20,6 +20,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool makeCurrent();
+    // Leaves this thread with no current context.
+    void release();
     // Destroys the context and makes a new one current, as a device does when it loses the
     // surface in the background: every GL name made before means nothing afterwards.
     bool recreateContext();

@@ -82,8 +82,13 @@ std::atomic<uint64_t> gSerials{0};
 // is gone); otherwise the name is freed with the texture while its renderer still lives.
 class GlTexture final : public core::GpuTexture {
 public:
-    GlTexture(GLuint name, bool owned, uint64_t owner, std::shared_ptr<bool> namesValid)
-        : name(name), owned(owned), owner(owner), context_(eglGetCurrentContext()), namesValid_(std::move(namesValid)) {}
+    GlTexture(GLuint name, bool owned, uint64_t owner, uint64_t generation, std::shared_ptr<bool> namesValid)
+        : name(name),
+          owned(owned),
+          owner(owner),
+          generation(generation),
+          context_(eglGetCurrentContext()),
+          namesValid_(std::move(namesValid)) {}
     ~GlTexture() override {
         if (owned && name && *namesValid_ && eglGetCurrentContext() == context_) glDeleteTextures(1, &name);
     }
@@ -92,6 +97,7 @@ public:
     GLuint name;
     bool owned;  // false when it borrows the white texture (an image too big to upload)
     uint64_t owner;
+    uint64_t generation;  // the renderer's names of that time
 
 private:
     EGLContext context_;  // names mean something only in the context that made them
@@ -133,8 +139,15 @@ void GlRenderer::setViewportSize(int width, int height) {
 
 bool GlRenderer::canDraw() const { return contextAvailable_ && eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
+void GlRenderer::forgetNames() {
+    program_ = vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    stateKnown_ = false;
+    ++generation_;
+}
+
 void GlRenderer::reinitPrimitiveState() {
-    // The buffers and the white texture died with the old context.
+    // The buffers and the white texture died with the old context; the texture cache's
+    // reloadAll gives up the uploads.
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     if (canDraw()) {
         buildBuffers();
@@ -241,7 +254,8 @@ bool GlRenderer::ensureResources() {
 
 GLuint GlRenderer::textureFor(const core::Texture* texture) {
     if (!texture) return whiteTexture_;
-    if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get()); gl && gl->owner == serial_ && gl->name)
+    if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get());
+        gl && gl->owner == serial_ && gl->generation == generation_ && gl->name)
         return gl->owned ? gl->name : whiteTexture_;
 
     // First use, or its upload belonged to another renderer or a context that is gone.
@@ -252,7 +266,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture) {
     if (image.width <= 0 || image.height <= 0 || image.width > maxSide || image.height > maxSide ||
         image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
         core::warn("renderer: image \"" + texture->name() + "\" cannot be uploaded; drawing it plain");
-        texture->gpu = std::make_unique<GlTexture>(whiteTexture_, false, serial_, namesValid_);
+        texture->gpu = std::make_unique<GlTexture>(whiteTexture_, false, serial_, generation_, namesValid_);
         return whiteTexture_;
     }
     GLuint name = 0;
@@ -267,7 +281,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture) {
     // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (!boundTextures_.empty()) boundTextures_[0] = name;
-    texture->gpu = std::make_unique<GlTexture>(name, true, serial_, namesValid_);
+    texture->gpu = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_);
     ++stats_.textureUploads;
     return name;
 }
@@ -303,6 +317,8 @@ void GlRenderer::drawFrame(const core::DrawList& list) {
         return;
     }
     stats_ = {};
+    // Another context than the one our names live in, and nobody told us: start afresh.
+    if (namesContext_ && eglGetCurrentContext() != namesContext_) forgetNames();
     if (!ensureResources() || list.designSize.width <= 0 || list.designSize.height <= 0) {
         ++framesSkipped_;
         return;

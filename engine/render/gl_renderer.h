@@ -64,6 +64,7 @@ private:
     struct Batch;
 
     bool ensureResources();
+    void forgetNames();
     void buildProgram();
     void buildBuffers();
     void buildWhiteTexture();
@@ -77,6 +78,7 @@ private:
     // context) never deletes a name that means nothing any more.
     std::shared_ptr<bool> namesValid_;
     uint64_t serial_;
+    uint64_t generation_ = 0;  // counts the times our GL names were given up
     void* namesContext_ = nullptr;  // the EGL context our own names were made in
 
     int viewportWidth_ = 0, viewportHeight_ = 0;

@@ -1,0 +1,355 @@
+// The renderer's semantics on small scenes made of engine nodes, drawn on an EGL off-screen
+// surface by Mesa and read back.
+
+#include "engine/render/gl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/layer.h"
+#include "engine/core/particle_system.h"
+#include "engine/core/sprite.h"
+#include "render_fixture.h"
+#include "tests/core/core_fixture.h"
+
+namespace {
+
+using render_test::near;
+using render_test::over;
+using render_test::Rgba;
+
+constexpr Rgba kBackground{40, 40, 40};
+constexpr Rgba kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
+
+core::Image solid(int w, int h, Rgba c) {
+    core::Image image{w, h, std::vector<uint8_t>(size_t(w * h * 4))};
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+        image.rgba[i] = uint8_t(c.r), image.rgba[i + 1] = uint8_t(c.g), image.rgba[i + 2] = uint8_t(c.b),
+        image.rgba[i + 3] = uint8_t(c.a);
+    return image;
+}
+
+// Top-left red, top-right green, bottom-left blue, bottom-right yellow (rows top to bottom).
+core::Image quadrants(int side) {
+    core::Image image = solid(side, side, kRed);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const Rgba c = y < side / 2 ? (x < side / 2 ? kRed : kGreen) : (x < side / 2 ? kBlue : kYellow);
+            uint8_t* p = &image.rgba[size_t((y * side + x) * 4)];
+            p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = 255;
+        }
+    return image;
+}
+
+// A design area of 1024 × 768 stretched over a surface, one screen layer running, a dark
+// background covering everything at z 0.
+class RendererTest : public ::testing::Test {
+protected:
+    explicit RendererTest(int width = 512, int height = 384) : surface(width, height) {
+        if (!surface.ok()) return;
+        core::writePng(assets / "quadrants.png", quadrants(64));
+        core::writePng(assets / "red.png", solid(16, 16, kRed));
+        core::writePng(assets / "half_red.png", solid(16, 16, {255, 0, 0, 128}));
+        for (int i = 0; i < 16; ++i) core::writePng(assets / ("t" + std::to_string(i) + ".png"), solid(8, 8, {i * 16, 0, 0}));
+        core::EngineServices services;
+        services.renderer = surface.renderer.get();
+        engine = std::make_unique<core::Engine>(core::EngineConfig{assets.path(), std::nullopt}, std::move(services));
+        engine->setFrameSize({float(width), float(height)});
+        engine->setDesignResolution({1024, 768}, core::ResolutionPolicy::ExactFit);
+        auto screen = std::make_unique<core::Layer>();
+        layer = screen.get();
+        engine->runFirstScene(core::Scene::holding(std::move(screen)));
+        auto& bg = add(core::Sprite::withRect({0, 0, 1024, 768}), {512, 384}, 0);
+        bg.setColor({uint8_t(kBackground.r), uint8_t(kBackground.g), uint8_t(kBackground.b), 255});
+    }
+    void SetUp() override { ASSERT_TRUE(surface.ok()); }
+    ~RendererTest() override { engine.reset(); }
+
+    template <class T>
+    T& add(std::unique_ptr<T> node, core::Vec2 at, int z = 1) {
+        node->setPosition(at);
+        return layer->addChild(std::move(node), z);
+    }
+    core::Sprite& image(const std::string& name, core::Vec2 at, int z = 1) {
+        return add(core::Sprite::fromImage(name), at, z);
+    }
+    core::Sprite& rect(float w, float h, Rgba c, core::Vec2 at, int z = 1) {
+        auto& s = add(core::Sprite::withRect({0, 0, w, h}), at, z);
+        s.setColor({uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+        return s;
+    }
+
+    core::Image draw() {
+        engine->frame(core_test::kFrame);
+        return surface.read();
+    }
+    // The pixel under a design point.
+    static Rgba at(const core::Image& image, float x, float y) {
+        const int px = std::clamp(int(x * float(image.width) / 1024), 0, image.width - 1);
+        const int py = std::clamp(int((768 - y) * float(image.height) / 768), 0, image.height - 1);
+        return render_test::pixel(image, px, py);
+    }
+
+    render_test::Surface surface;
+    core_test::ScratchDir assets;
+    std::unique_ptr<core::Engine> engine;
+    core::Layer* layer = nullptr;
+};
+
+struct Probe {
+    float x, y;
+    Rgba expected;
+};
+
+struct PlacementCase {
+    const char* name;
+    core::Vec2 position;
+    float scaleX, scaleY, rotation;
+    std::vector<Probe> probes;
+};
+
+TEST_F(RendererTest, SpritesLandWhereTheirPositionScaleAndRotationPutThem) {
+    const std::vector<PlacementCase> cases = {
+        {"plain, y up and v = 0 at the top",
+         {300, 400}, 2, 2, 0,
+         {{268, 432, kRed}, {332, 432, kGreen}, {268, 368, kBlue}, {332, 368, kYellow}, {226, 400, kBackground},
+          {300, 474, kBackground}}},
+        {"quarter turn clockwise: the top-left quadrant moves to the top right",
+         {300, 400}, 2, 2, 90,
+         {{332, 432, kRed}, {332, 368, kGreen}, {268, 368, kYellow}, {268, 432, kBlue}}},
+        {"scaled on each axis on its own",
+         {500, 300}, 4, 1, 0,
+         {{404, 316, kRed}, {596, 316, kGreen}, {404, 284, kBlue}, {596, 284, kYellow}, {500, 348, kBackground},
+          {366, 300, kBackground}}},
+        {"an eighth turn: a diamond with the top-left corner on top",
+         {600, 400}, 2, 2, 45,
+         {{600, 480, kRed}, {600, 320, kYellow}, {520, 400, kBlue}, {680, 400, kGreen}, {660, 460, kBackground},
+          {540, 340, kBackground}}},
+    };
+    auto& sprite = image("quadrants.png", {0, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite.setPosition(c.position);
+        sprite.setScale(c.scaleX, c.scaleY);
+        sprite.setRotation(c.rotation);
+        const core::Image shot = draw();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(at(shot, p.x, p.y), p.expected, 2))
+                << "at (" << p.x << ", " << p.y << "): " << at(shot, p.x, p.y) << ", expected " << p.expected;
+    }
+}
+
+TEST_F(RendererTest, OpacityAndTexelAlphaBlendStraightOverWhatIsBelow) {
+    struct Case {
+        const char* name;
+        const char* imageName;  // nullptr: a sprite without an image
+        uint8_t opacity;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"opaque image", "red.png", 255, kRed},
+        {"image at opacity 0 draws nothing", "red.png", 0, kBackground},
+        {"image at half opacity", "red.png", 128, over({255, 0, 0, 128}, kBackground)},
+        {"half-transparent texels", "half_red.png", 255, over({255, 0, 0, 128}, kBackground)},
+        {"both halves multiply", "half_red.png", 128, over({255, 0, 0, 64}, kBackground)},
+        {"image-less sprite, opaque", nullptr, 255, kRed},
+        {"image-less sprite at opacity 0 (a drop zone) draws nothing", nullptr, 0, kBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Sprite& s = c.imageName ? image(c.imageName, {512, 384}) : rect(16, 16, kRed, {512, 384});
+        s.setScale(10, 10);
+        s.setOpacity(c.opacity);
+        const core::Image shot = draw();
+        EXPECT_TRUE(near(at(shot, 512, 384), c.expected, 2)) << at(shot, 512, 384) << ", expected " << c.expected;
+        s.removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
+TEST_F(RendererTest, ZOrderThenOrderOfAddingDecideWhatIsOnTop) {
+    struct Case {
+        const char* name;
+        int zFirst, zSecond;
+        int zFirstLater;  // set on the first after both were added; 0 leaves it
+        Rgba overlap, firstOnly;
+    };
+    // The first is a red image and the second a plain green rectangle: different textures, so
+    // the order inside one batch matters too.
+    const Case cases[] = {
+        {"higher z on top", 2, 1, 0, kRed, kRed},
+        {"higher z on top, added first or not", 1, 2, 0, kGreen, kRed},
+        {"equal z: the later one on top", 1, 1, 0, kGreen, kRed},
+        {"raised after adding", 1, 1, 3, kRed, kRed},
+        {"lowered below the background", 1, 1, -1, kGreen, kBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& first = image("red.png", {512, 384}, c.zFirst);
+        first.setScale(10, 10);
+        auto& second = rect(160, 160, kGreen, {540, 384}, c.zSecond);
+        if (c.zFirstLater) first.setZ(c.zFirstLater);
+        const core::Image shot = draw();
+        EXPECT_TRUE(near(at(shot, 530, 384), c.overlap, 2)) << at(shot, 530, 384);
+        EXPECT_TRUE(near(at(shot, 445, 384), c.firstOnly, 2)) << at(shot, 445, 384);
+        first.removeFromParent();
+        second.removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
+TEST_F(RendererTest, ConsecutiveQuadsShareDrawCallsUntilTexturesRunOutOrTheBlendChanges) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> images;  // "" is a plain rectangle, "+" an additive particle burst
+        size_t drawCalls;
+    };
+    std::vector<std::string> sixteen;
+    for (int i = 0; i < 16; ++i) sixteen.push_back("t" + std::to_string(i) + ".png");
+    std::vector<std::string> cycling;
+    for (int i = 0; i < 60; ++i) cycling.push_back("t" + std::to_string(i % 3) + ".png");
+    const Case cases[] = {
+        {"one image many times over the background", std::vector<std::string>(50, "red.png"), 1},
+        {"three images in turn", cycling, 1},
+        // With the background's white texture: 17 textures, 8 to a draw call.
+        {"sixteen images, one each", sixteen, (17 + render::kMaxBatchTextures - 1) / render::kMaxBatchTextures},
+        {"images and plain rectangles", {"red.png", "", "t1.png", "", "red.png"}, 1},
+        {"an additive burst in between", {"red.png", "+", "red.png"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<core::Node*> added;
+        for (const auto& name : c.images) {
+            if (name == "+") {
+                core::ParticleDef def;
+                def.maxParticles = 100;
+                def.lifespan = 10;
+                def.blendSource = 1, def.blendDestination = 1;  // ONE, ONE
+                auto& burst = add(std::make_unique<core::ParticleSystem>("burst", def), {512, 384});
+                burst.update(0.35);  // a few particles out before the frame
+                added.push_back(&burst);
+            } else {
+                added.push_back(name.empty() ? &rect(10, 10, kBlue, {100, 100}) : &image(name, {100, 100}));
+            }
+        }
+        draw();
+        EXPECT_EQ(surface.renderer->lastFrame().drawCalls, c.drawCalls);
+        EXPECT_EQ(surface.renderer->lastFrame().quads, engine->drawList().quads.size());
+        for (core::Node* n : added) n->removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
+TEST_F(RendererTest, ParticlesBlendAsTheirFileSays) {
+    struct Case {
+        const char* name;
+        int source, destination;
+        Rgba expected;  // a red particle over blue
+    };
+    const Case cases[] = {
+        {"over (SRC_ALPHA, ONE_MINUS_SRC_ALPHA)", 0x0302, 0x0303, kRed},
+        {"additive (ONE, ONE)", 1, 1, {255, 0, 255}},
+        {"additive with alpha (SRC_ALPHA, ONE)", 0x0302, 1, {255, 0, 255}},
+    };
+    rect(1024, 768, kBlue, {512, 384});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::ParticleDef def;
+        def.maxParticles = 100;
+        def.lifespan = 10;
+        def.startSize = def.finishSize = 100;
+        def.startColor = def.finishColor = {1, 0, 0, 1};
+        def.blendSource = c.source, def.blendDestination = c.destination;
+        auto& burst = add(std::make_unique<core::ParticleSystem>("burst", def), {512, 384}, 2);
+        burst.update(0.15);
+        const core::Image shot = draw();
+        EXPECT_TRUE(near(at(shot, 512, 384), c.expected, 2)) << at(shot, 512, 384);
+        burst.removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
+TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
+    auto& a = image("quadrants.png", {300, 400});
+    a.setScale(3, 2);
+    a.setRotation(20);
+    image("half_red.png", {320, 420}).setScale(6, 6);
+    rect(100, 50, kYellow, {700, 200}).setOpacity(200);
+    const core::Image before = draw();
+
+    for (bool hooks : {true, false}) {
+        SCOPED_TRACE(hooks ? "the host calls the surface hooks" : "the context changes unannounced");
+        // Every GL name the renderer held dies with the old context.
+        ASSERT_TRUE(surface.context->recreateContext());
+        render::GlRenderer& r = *surface.renderer;
+        const size_t builds = r.programBuilds();
+        if (hooks) {
+            r.reinitPrimitiveState();
+            r.invalidateStateCache();
+            r.reloadShaders();
+            engine->textures().reloadAll();
+            r.restoreDefaultState();
+        }
+        engine->frame(0);
+        EXPECT_EQ(r.programBuilds(), builds + 1);
+        EXPECT_EQ(r.lastFrame().textureUploads, 2u);
+        const core::Image after = surface.read();
+        EXPECT_TRUE(after.rgba == before.rgba) << "the frame after the new context differs";
+    }
+}
+
+TEST_F(RendererTest, WithoutAContextFramesAreSkippedAndDrawingResumesLater) {
+    rect(200, 200, kGreen, {512, 384});
+    const core::Image drawn = draw();
+    render::GlRenderer& r = *surface.renderer;
+
+    surface.context->release();
+    const size_t skipped = r.framesSkipped();
+    engine->frame(core_test::kFrame);
+    r.reinitPrimitiveState();
+    r.invalidateStateCache();
+    r.reloadShaders();
+    engine->textures().reloadAll();
+    r.restoreDefaultState();
+    engine->frame(core_test::kFrame);
+    EXPECT_EQ(r.framesSkipped(), skipped + 2);
+
+    ASSERT_TRUE(surface.context->makeCurrent());
+    r.setContextAvailable(false);
+    rect(100, 100, kRed, {512, 384});
+    const core::Image refused = draw();
+    EXPECT_EQ(r.framesSkipped(), skipped + 3);
+    EXPECT_TRUE(refused.rgba == drawn.rgba) << "nothing is drawn while the host says no";
+
+    r.setContextAvailable(true);
+    EXPECT_TRUE(near(at(draw(), 512, 384), kRed, 2));
+}
+
+// Exact fit: the design area stretches over the surface on each axis on its own.
+class StretchTest : public RendererTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    StretchTest() : RendererTest(GetParam().first, GetParam().second) {}
+};
+
+TEST_P(StretchTest, TheDesignAreaFillsTheSurfaceExactly) {
+    // Left half green, bottom quarter of the right half red.
+    rect(512, 768, kGreen, {256, 384});
+    rect(512, 192, kRed, {768, 96});
+    const core::Image shot = draw();
+    const int w = shot.width, h = shot.height;
+    auto px = [&](int x, int y) { return render_test::pixel(shot, x, y); };
+    EXPECT_TRUE(near(px(0, 0), kGreen, 0));
+    EXPECT_TRUE(near(px(w / 2 - 1, h - 1), kGreen, 0));
+    EXPECT_TRUE(near(px(w / 2, 0), kBackground, 0));
+    EXPECT_TRUE(near(px(w - 1, h - 1), kRed, 0)) << "y grows upwards: the bottom rows are design y 0";
+    EXPECT_TRUE(near(px(w - 1, h - h / 4 - 1), kBackground, 0));
+    EXPECT_TRUE(near(px(w - 1, h - h / 4), kRed, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, StretchTest,
+                         ::testing::Values(std::pair{1024, 768}, std::pair{400, 100}, std::pair{300, 600}));
+
+}  // namespace
