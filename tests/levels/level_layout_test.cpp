@@ -158,10 +158,15 @@ TEST_P(EntryAndWiggle, PiecesLandAtPointEightAndRockFromOneSecond) {
         EXPECT_EQ(piece(h, i).position(), home(h, i)) << "rank " << i;
         EXPECT_EQ(piece(h, i).scaleX(), scene(h).record().ranks[size_t(i - 1)].entryScale);
     }
-    h.frames(11);  // 0.98 s: still
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(piece(h, i).rotation(), 0.0f) << "rank " << i;
+    h.frames(11);  // 0.98 s: still, nothing running
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(piece(h, i).rotation(), 0.0f) << "rank " << i;
+        EXPECT_EQ(piece(h, i).actionCount(), 0u) << "rank " << i;
+    }
+    h.frames(1);  // 1.0 s: the wiggle starts
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(piece(h, i).actionCount(), 1u) << "rank " << i;
 
-    // From 1.0 s every piece swings, rank 2 against the others, all in step, and the first
+    // From then on every piece swings, rank 2 against the others, all in step, and the first
     // swing lands exactly on the level's angle.
     std::vector<float> extreme(size_t(n), 0.0f);
     for (int f = 0; f < 60; ++f) {
