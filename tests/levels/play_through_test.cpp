@@ -1,0 +1,111 @@
+// Level 1 solved through the script driver, the way a player's fingers would: a drag from each
+// home position onto its silhouette, then the celebration and the Next button into level 2.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "content/level_table.h"
+#include "engine/core/settings_store.h"
+#include "hosts/desktop/script.h"
+#include "hosts/desktop/script_driver.h"
+#include "levels/celebration.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> runLevelScript(const std::string& script, int level, const std::filesystem::path& settings) {
+    auto parsed = host::parseScript(script, {});
+    const auto* commands = std::get_if<std::vector<host::ScriptCommand>>(&parsed);
+    if (!commands) {
+        ADD_FAILURE() << "script does not parse: " << std::get<host::ScriptError>(parsed).message;
+        return {};
+    }
+    host::Options options;
+    options.script = "-";
+    options.seed = 1;
+    options.level = level;
+    options.settings = settings;
+    std::ostringstream out;
+    EXPECT_EQ(host::runScript(options, *commands, out), 0);
+    std::vector<json> dumps;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) dumps.push_back(json::parse(line));
+    return dumps;
+}
+
+std::vector<json> nodesWhere(const json& dump, const std::function<bool(const json&)>& keep) {
+    std::vector<json> out;
+    for (const auto& n : dump["nodes"])
+        if (keep(n)) out.push_back(n);
+    return out;
+}
+
+bool isBalloon(const json& n) { return n["tag"].is_number() && n["tag"].get<long>() > game::kBalloonTagBase; }
+
+TEST(PlayThrough, LevelOneByDragsToTheNextButton) {
+    const auto settings = std::filesystem::temp_directory_path() / ("shape-play-through-" + std::to_string(::getpid()));
+    std::filesystem::remove(settings);
+
+    const content::LevelRecord& row = content::level(1);
+    std::ostringstream script;
+    script << "wait 1.5\n";
+    for (int rank = 1; rank <= row.pieceCount; ++rank) {
+        const content::Point from = content::homePosition(row.pieceCount, rank);
+        const content::Point to = row.targetOfRank(rank);
+        script << "drag " << from.x << ' ' << from.y << ' ' << to.x << ' ' << to.y << " 60\ndump\n";
+    }
+    script << "wait 1.2\ndump\n"     // 1.2 s after the last snap
+           << "wait 0.5\ndump\n"     // the first balloon
+           << "wait 13.3\ndump\n"    // 15 s after the last snap
+           << "tap 950 65\nframe\ndump\n";
+    const int counterBefore = game::balloonCounter;
+    const auto d = runLevelScript(script.str(), 1, settings);
+    ASSERT_EQ(d.size(), 7u);
+
+    // Each drag snaps and bursts at z 3; the last one stores the level.
+    for (int rank = 1; rank <= 3; ++rank) {
+        const json& dump = d[size_t(rank - 1)];
+        EXPECT_EQ(dump["scene"], "Level1");
+        // The first dump also carries the launch's calls before the drag.
+        const auto& audio = dump["audio"];
+        ASSERT_GE(audio.size(), 2u);
+        EXPECT_EQ(audio[audio.size() - 2], "play pickShape.mp3");
+        EXPECT_EQ(audio[audio.size() - 1], "play rightShape.mp3");
+        if (rank > 1) {
+            EXPECT_EQ(audio.size(), 2u);
+        }
+        const auto bursts = nodesWhere(dump, [](const json& n) { return n["kind"] == "particles"; });
+        ASSERT_EQ(bursts.size(), size_t(rank));
+        const content::Point at = row.targetOfRank(rank);
+        EXPECT_EQ(bursts.back()["x"], at.x);
+        EXPECT_EQ(bursts.back()["y"], at.y);
+        EXPECT_EQ(bursts.back()["z"], 3);
+        EXPECT_EQ(dump["settings"].contains("Level1"), rank == 3);
+    }
+    EXPECT_EQ(d[2]["settings"]["Level1"], 1);
+
+    EXPECT_EQ(d[3]["audio"], json({"stop-all", "play level_comp.mp3"}));
+    EXPECT_TRUE(nodesWhere(d[3], isBalloon).empty());
+
+    const auto first = nodesWhere(d[4], isBalloon);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]["tag"], game::kBalloonTagBase + counterBefore + 1);
+    EXPECT_EQ(first[0]["z"], 5);
+    EXPECT_EQ(first[0]["image"].get<std::string>().substr(0, 7), "balloon");
+
+    const auto next = nodesWhere(d[5], [](const json& n) { return n["tag"] == 900; });
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]["opacity"], 255);
+    EXPECT_EQ(game::balloonCounter, counterBefore + 27);
+
+    EXPECT_EQ(d[6]["scene"], "Level2");
+    EXPECT_EQ(core::SettingsStore(settings).getInt("Level1"), 1) << "on disk, not only in memory";
+    std::filesystem::remove(settings);
+}
+
+}  // namespace
