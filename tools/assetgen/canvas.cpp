@@ -1,0 +1,136 @@
+#include "canvas.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace assetgen {
+
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb lighter(Rgb c, double t) { return mix(c, {1, 1, 1}, t); }
+Rgb darker(Rgb c, double t) { return mix(c, {0, 0, 0}, t); }
+
+void setColor(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+Canvas::Canvas(int width, int height)
+    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      cr_(cairo_create(surface_)) {
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " image");
+}
+
+Canvas::~Canvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+uint32_t* Canvas::pixels() {
+    cairo_surface_flush(surface_);
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+int Canvas::stride() const { return cairo_image_surface_get_stride(surface_); }
+
+void Canvas::save(const std::filesystem::path& path) {
+    cairo_surface_flush(surface_);
+    if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+Rng::Rng(std::string_view name) : state_(1469598103934665603ull) {
+    for (unsigned char c : name) state_ = (state_ ^ c) * 1099511628211ull;
+}
+
+uint64_t Rng::next() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+double Rng::uniform() { return double(next() >> 11) * 0x1.0p-53; }
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    const double pi = std::numbers::pi;
+    r = std::min(r, std::min(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+    cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 2 * points; ++i) {
+        const double a = -std::numbers::pi / 2 + turn + i * std::numbers::pi / points;
+        const double r = i % 2 ? inner : outer;
+        cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+void paintOutlined(cairo_t* cr, double size, Rgb fill, double rim, double top, double bottom) {
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    setColor(cr, hex(0x2b2140));
+    cairo_set_line_width(cr, size * rim * 2);
+    cairo_stroke_preserve(cr);
+    setColor(cr, {1, 1, 1});
+    cairo_set_line_width(cr, size * rim);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, top, 0, bottom);
+    const Rgb light = lighter(fill, 0.35);
+    cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, fill.r, fill.g, fill.b);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+}
+
+void outlinedText(cairo_t* cr, std::string_view text, double cx, double cy, double size, Rgb fill, double rim) {
+    const std::string s(text);
+    cairo_save(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+    cairo_text_path(cr, s.c_str());
+    paintOutlined(cr, size, fill, rim, cy - size / 2, cy + size / 2);
+    cairo_restore(cr);
+}
+
+void roundButton(cairo_t* cr, double d, Rgb face) {
+    const double r = d / 2, pi = std::numbers::pi;
+    cairo_save(cr);
+    // Dark rim and a deeper lower lip.
+    setColor(cr, hex(0x2b2140));
+    cairo_arc(cr, r, r, r, 0, 2 * pi);
+    cairo_fill(cr);
+    setColor(cr, darker(face, 0.3));
+    cairo_arc(cr, r, r, r * 0.92, 0, 2 * pi);
+    cairo_fill(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(r * 0.8, r * 0.6, r * 0.1, r, r * 0.9, r * 0.9);
+    const Rgb hi = lighter(face, 0.35);
+    cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, face.r, face.g, face.b);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, r, r * 0.95, r * 0.84, 0, 2 * pi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // Shine across the top.
+    cairo_save(cr);
+    cairo_translate(cr, r, r * 0.55);
+    cairo_scale(cr, r * 0.55, r * 0.25);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * pi);
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace assetgen

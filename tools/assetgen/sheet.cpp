@@ -1,0 +1,122 @@
+#include "sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "content/level_table.h"
+#include "layout.h"
+
+namespace assetgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    cairo_surface_t* s = nullptr;
+    explicit Picture(const fs::path& p) : s(cairo_image_surface_create_from_png(p.c_str())) {}
+    ~Picture() { cairo_surface_destroy(s); }
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return cairo_image_surface_get_width(s); }
+    int h() const { return cairo_image_surface_get_height(s); }
+};
+
+// Draws a picture centred on design point (x, y) (y up), as the game would.
+bool place(cairo_t* cr, const fs::path& file, double x, double y, double scale = 1, double degrees = 0) {
+    Picture p(file);
+    if (!p.ok()) {
+        std::fprintf(stderr, "assetgen: cannot read %s\n", file.c_str());
+        return false;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, x, 768 - y);
+    cairo_rotate(cr, degrees * std::numbers::pi / 180);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, p.s, -p.w() / 2.0, -p.h() / 2.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace
+
+bool writeContactSheet(const fs::path& assets, const fs::path& out) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(assets))
+        if (entry.path().extension() == ".png") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    const int cell = 120, label = 16, columns = 16;
+    const int rows = int(files.size() + columns - 1) / columns;
+    Canvas sheet(columns * cell, rows * (cell + label));
+    cairo_t* cr = sheet.cr();
+    cairo_set_source_rgb(cr, 0.93, 0.93, 0.95);
+    cairo_paint(cr);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const double x = double(i % columns) * cell, y = double(i / columns) * (cell + label);
+        // A checkerboard shows what is transparent.
+        for (int cy = 0; cy < cell; cy += 10)
+            for (int cx = 0; cx < cell; cx += 10) {
+                const double g = (cx / 10 + cy / 10) % 2 ? 0.8 : 0.9;
+                cairo_set_source_rgb(cr, g, g, g);
+                cairo_rectangle(cr, x + cx + 2, y + cy + 2, 10, 10);
+                cairo_fill(cr);
+            }
+        Picture p(files[i]);
+        if (!p.ok()) return false;
+        const double scale = std::min(1.0, (cell - 6.0) / std::max(p.w(), p.h()));
+        cairo_save(cr);
+        cairo_rectangle(cr, x + 2, y + 2, cell - 4, cell - 4);
+        cairo_clip(cr);
+        cairo_translate(cr, x + cell / 2.0, y + cell / 2.0);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, p.s, -p.w() / 2.0, -p.h() / 2.0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        const std::string name = files[i].filename().string();
+        const std::string text = name + " " + std::to_string(p.w()) + "x" + std::to_string(p.h());
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 9);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.15);
+        cairo_move_to(cr, x + 3, y + cell + 11);
+        cairo_show_text(cr, text.c_str());
+    }
+    sheet.save(out);
+    return true;
+}
+
+bool writeLevelPreview(const fs::path& assets, const fs::path& outDir, int number) {
+    const content::LevelRecord& level = content::level(number);
+    for (bool solved : {false, true}) {
+        Canvas c(1024, 768);
+        cairo_t* cr = c.cr();
+        bool ok = place(cr, assets / level.background(), 512, 384) &&
+                  place(cr, assets / "sidepanel.png", layout::kPanelX, layout::kPanelY) &&
+                  place(cr, assets / "btnBack.png", layout::kBackX, layout::kBackY) &&
+                  place(cr, assets / "btnNext.png", layout::kNextX, layout::kNextY, 1, layout::kNextSwing);
+        for (int k = 1; k <= level.pieceCount; ++k) {
+            const content::Point t = level.targetPositions[size_t(k - 1)];
+            ok = ok && place(cr, assets / level.targetImage(k), t.x, t.y);
+        }
+        for (int rank = 1; rank <= level.pieceCount; ++rank) {
+            const content::Rank& r = level.ranks[size_t(rank - 1)];
+            if (solved) {
+                const content::Point t = level.targetPositions[size_t(r.shape - 1)];
+                ok = ok && place(cr, assets / level.pieceImage(r.shape), t.x, t.y);
+            } else {
+                const content::Point home = content::homePosition(level.pieceCount, rank);
+                const double tilt = content::wiggleFirstSign(rank) * level.wiggleAngle;
+                ok = ok && place(cr, assets / level.pieceImage(r.shape), home.x, home.y,
+                                 std::max(r.panelScale, r.entryScale), tilt);
+            }
+        }
+        if (!ok) return false;
+        const std::string name = "preview_level" + std::to_string(number) + (solved ? "_solved" : "") + ".png";
+        c.save(outDir / name);
+    }
+    return true;
+}
+
+}  // namespace assetgen

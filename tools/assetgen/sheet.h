@@ -1,0 +1,13 @@
+#pragma once
+// Pictures for looking at the pack: a contact sheet and level previews.
+
+#include <filesystem>
+
+namespace assetgen {
+
+bool writeContactSheet(const std::filesystem::path& assets, const std::filesystem::path& out);
+// preview_levelN.png (pieces at home, tilted to the wiggle's far end) and
+// preview_levelN_solved.png (every piece on its silhouette).
+bool writeLevelPreview(const std::filesystem::path& assets, const std::filesystem::path& outDir, int level);
+
+}  // namespace assetgen
