@@ -186,7 +186,7 @@ void paintTheme(cairo_t* cr, const std::string& name, Rng& rng) {
         vertical(cr, hex(0x9ed47a), hex(0x7cbf5a), 500, H);
         scatter(cr, rng, 50, 520, 768, 3, 6, hex(0xfff6a0), 0.8);
     } else if (name == "space") {
-        vertical(cr, hex(0x3d3a8c), hex(0x6a4fb0));
+        vertical(cr, hex(0x6a66c8), hex(0x9c86e0));  // dusk rather than black: silhouettes are dark
         scatter(cr, rng, 120, 0, H, 1, 3, {1, 1, 1}, 0.8);
         scatter(cr, rng, 14, 0, H, 6, 10, hex(0xfff3a0), 0.8, true);
         cairo_set_source_rgba(cr, 1, 0.7, 0.8, 0.5);
@@ -246,11 +246,11 @@ void paintTheme(cairo_t* cr, const std::string& name, Rng& rng) {
         hills(cr, hex(0xfbe7b0), 420, 14, 1.2, 0.3);
         scatter(cr, rng, 60, 450, 768, 2, 4, hex(0xe8c888), 0.8);
     } else if (name == "night") {
-        vertical(cr, hex(0x4a5aa8), hex(0x8a86d0));
+        vertical(cr, hex(0x3f78c0), hex(0x8cc4ec));
         scatter(cr, rng, 60, 0, 600, 1, 3, {1, 1, 1}, 0.8);
         scatter(cr, rng, 16, 0, 600, 5, 9, hex(0xfff3a0), 0.8, true);
-        hills(cr, hex(0x6a70b8), 640, 18, 1.4, 1);
-        hills(cr, hex(0x5a60a8), 700, 12, 2.1, 3);
+        hills(cr, hex(0x5c9cc4), 640, 18, 1.4, 1);
+        hills(cr, hex(0x4c8cb8), 700, 12, 2.1, 3);
     } else if (name == "snow") {
         vertical(cr, hex(0xbfe6ff), hex(0xf4fbff), 0, 560);
         hills(cr, hex(0xffffff), 560, 26, 1.3, 0.8);

@@ -503,7 +503,7 @@ void drawSilhouette(Canvas& piece, Canvas& out, ShapeKind kind) {
         for (int x = 0; x < w; ++x) {
             const uint32_t a = src[y * stride + x] >> 24;
             // Rounding up keeps every faint edge pixel of the piece in the silhouette too.
-            const uint32_t sa = (a * 150 + 254) / 255;
+            const uint32_t sa = (a * 170 + 254) / 255;
             const double t = (ring[y * stride + x] >> 24) / 255.0 * 0.6;
             const Rgb c = mix(body, edge, t);
             auto premul = [&](double v) { return uint32_t(std::lround(v * sa)); };

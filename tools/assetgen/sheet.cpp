@@ -48,7 +48,7 @@ bool writeContactSheet(const fs::path& assets, const fs::path& out) {
     for (const auto& entry : fs::directory_iterator(assets))
         if (entry.path().extension() == ".png") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    const int cell = 120, label = 16, columns = 16;
+    const int cell = 130, label = 26, columns = 15;
     const int rows = int(files.size() + columns - 1) / columns;
     Canvas sheet(columns * cell, rows * (cell + label));
     cairo_t* cr = sheet.cr();
@@ -76,12 +76,15 @@ bool writeContactSheet(const fs::path& assets, const fs::path& out) {
         cairo_paint(cr);
         cairo_restore(cr);
         const std::string name = files[i].filename().string();
-        const std::string text = name + " " + std::to_string(p.w()) + "x" + std::to_string(p.h());
+        const std::string size = std::to_string(p.w()) + "x" + std::to_string(p.h());
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 9);
+        cairo_set_font_size(cr, 10);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.15);
-        cairo_move_to(cr, x + 3, y + cell + 11);
-        cairo_show_text(cr, text.c_str());
+        cairo_move_to(cr, x + 3, y + cell + 9);
+        cairo_show_text(cr, name.c_str());
+        cairo_set_source_rgb(cr, 0.4, 0.4, 0.45);
+        cairo_move_to(cr, x + 3, y + cell + 21);
+        cairo_show_text(cr, size.c_str());
     }
     sheet.save(out);
     return true;
