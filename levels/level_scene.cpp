@@ -101,13 +101,23 @@ bool LevelScene::isPlaced(int rank) const { return piece(rank).x() == dropZones[
 // Touch began never picks a placed piece and only touch ended snaps, so the piece in hand is
 // unplaced all through its sequence. Asking the placed test again mid-drag would be wrong: a
 // drag that crosses the silhouette's exact x would freeze the piece there, never to be snapped.
-int LevelScene::rankInHand() const { return pickedThisTouch_ ? rankOf(selectedPiece) : 0; }
+int LevelScene::reduceToPickingFinger(core::TouchSet touches) {
+    reduceTouch(touches);
+    if (!pickingFinger_) return 0;
+    for (const core::Touch& touch : touches)
+        if (touch.id == *pickingFinger_) {
+            reduceTouch({&touch, 1});
+            return rankOf(selectedPiece);
+        }
+    return 0;
+}
 
 // ---- touches ----
 
 void LevelScene::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
-    pickedThisTouch_ = false;
+    // The same finger down again starts a new sequence, whatever became of the last one.
+    if (!touches.empty() && pickingFinger_ == touches.front().id) pickingFinger_.reset();
     if (backButton->boundingBox().contains(touchPoint)) {
         goToLevelScreen();
         return;
@@ -121,15 +131,14 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
         if (!piece(rank).boundingBox().contains(touchPoint) || isPlaced(rank)) continue;
         engine().sound().playEffect("pickShape.mp3");
         selectedPiece = &piece(rank);
-        pickedThisTouch_ = true;
+        pickingFinger_ = touches.front().id;
         return;
     }
     popBalloonAt(touchPoint);
 }
 
 void LevelScene::touchesMoved(core::TouchSet touches) {
-    reduceTouch(touches);
-    const int rank = rankInHand();
+    const int rank = reduceToPickingFinger(touches);
     if (!rank) return;
     core::Sprite& p = piece(rank);
     // Tested where the piece is now, so a finger faster than the piece leaves it behind.
@@ -141,10 +150,9 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
 }
 
 void LevelScene::touchesEnded(core::TouchSet touches) {
-    reduceTouch(touches);
-    const int rank = rankInHand();
-    pickedThisTouch_ = false;
+    const int rank = reduceToPickingFinger(touches);
     if (!rank) return;
+    pickingFinger_.reset();
     core::Sprite& p = piece(rank);
     p.setZ(pieceZ());
     if (dropZones[size_t(rank - 1)]->boundingBox().contains(p.position())) {
@@ -156,11 +164,11 @@ void LevelScene::touchesEnded(core::TouchSet touches) {
 }
 
 void LevelScene::touchesCancelled(core::TouchSet touches) {
-    reduceTouch(touches);
-    const int rank = rankInHand();
-    pickedThisTouch_ = false;
+    const int rank = reduceToPickingFinger(touches);
+    if (!rank) return;
+    pickingFinger_.reset();
     // A piece left at full size on the board would look placed: it goes home, without a sound.
-    if (rank) sendHome(rank);
+    sendHome(rank);
 }
 
 void LevelScene::backKeyPressed() {

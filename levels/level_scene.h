@@ -4,6 +4,7 @@
 // this one class; the row of the level table is the only difference between them.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,9 @@ public:
 private:
     int pieceZ() const { return sidePanel->z() + 1; }
     core::Sprite& piece(int rank) const { return *pieces[size_t(rank - 1)]; }
-    // A piece picked by the touch that is down now, if any (0: none).
-    int rankInHand() const;
+    // The finger that picked selectedPiece, if it is still down and `touches` holds it: its
+    // place goes to touchPoint and its piece's rank comes back. 0 for any other touch.
+    int reduceToPickingFinger(core::TouchSet touches);
     void snap(int rank);
     // Back to the panel at rest size, wiggling again with the others. A wrong drop and a
     // cancelled touch both end here.
@@ -77,9 +79,9 @@ private:
     void popBalloonAt(core::Vec2 point);
 
     const content::LevelRecord& record_;
-    // Whether the touch sequence now under way picked selectedPiece: a drag and a drop belong
-    // to the sequence that picked the piece, never to a later one.
-    bool pickedThisTouch_ = false;
+    // The finger whose touch sequence picked selectedPiece, while it is down: a drag and a
+    // drop belong to that sequence, never to a later one or to another finger.
+    std::optional<int> pickingFinger_;
 };
 
 // Level1 … Level17: the same scene over their own row of the table.

@@ -332,6 +332,29 @@ TEST(TouchSequence, ACancelWithNothingPickedChangesNothing) {
     EXPECT_EQ(piece(h, 1).actionCount(), 1u);
 }
 
+// A second finger is a sequence of its own: it neither ends nor takes over the first one's drag.
+TEST(TouchSequence, ASecondFingerLeavesTheFirstOnesDragAlone) {
+    GameHarness h;
+    settled(h, 1);
+    auto finger = [&](core::TouchPhase phase, int id, float x, float y) {
+        const core::TouchInput t{id, h.engine().designToPixel({x, y})};
+        h.engine().touches(phase, {&t, 1});
+    };
+    carry(h, 1, {400, 400});  // finger 0
+    h.takeAudio();
+    finger(core::TouchPhase::Began, 1, 600, 650);
+    finger(core::TouchPhase::Moved, 1, 400, 400);
+    finger(core::TouchPhase::Ended, 1, 400, 400);
+    EXPECT_TRUE(h.takeAudio().empty()) << "the other finger dropped nothing";
+    EXPECT_EQ(piece(h, 1).position(), (core::Vec2{400, 400}));
+
+    const core::Vec2 zone = dropZone(h, 1);
+    slide(h, 1, {400, 400}, zone);
+    h.up(zone.x, zone.y);
+    EXPECT_EQ(h.takeAudio(), std::vector<std::string>{"play rightShape.mp3"});
+    EXPECT_EQ(scene(h).placedCount, 1);
+}
+
 // ---- leaving ----
 
 TEST(Leave, TheBackButtonClicksAndOpensLevelSelect) {
