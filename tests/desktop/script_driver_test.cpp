@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/settings_store.h"
+#include "hosts/desktop/dump.h"
 #include "hosts/desktop/script.h"
 
 namespace {
@@ -104,7 +105,6 @@ TEST(ScriptDump, HasTheContractKeysInOrderAndPlainNumbers) {
     EXPECT_EQ(run.lines[1].rfind("{\"t\":2.5,\"scene\":\"HelloWorld\",", 0), 0u) << run.lines[1];
     for (const auto& line : run.lines) {
         EXPECT_FALSE(std::regex_search(line, std::regex("[0-9]\\.0[,\\]}]"))) << line;
-        EXPECT_FALSE(std::regex_search(line, std::regex("[0-9]\\.[0-9]*0000[0-9]"))) << line;  // float noise
     }
     const Json& background = dumps[0]["nodes"][0];
     EXPECT_EQ(background["image"], "bg_mainscreen.png");
@@ -112,6 +112,22 @@ TEST(ScriptDump, HasTheContractKeysInOrderAndPlainNumbers) {
     EXPECT_EQ(background["x"], 512);
     EXPECT_EQ(background["y"], 384);
     EXPECT_EQ(background["z"], 0);
+}
+
+TEST(ScriptDump, NumbersAreTheShortestTextThatReadsBackTheSame) {
+    const std::vector<std::pair<Json, std::string>> cases = {
+        {host::plainNumber(85.0f), "85"},
+        {host::plainNumber(0.9f), "0.9"},  // not 0.8999999761581421
+        {host::plainNumber(0.2f), "0.2"},
+        {host::plainNumber(-12.75f), "-12.75"},
+        {host::plainNumber(-0.0f), "0"},
+        {host::plainNumber(48.301270f), "48.30127"},
+        {host::plainNumber(2.5), "2.5"},
+        {host::plainNumber(0.0), "0"},
+        {host::plainNumber(1.0 / 60), "0.016666666666666666"},
+        {host::plainNumber(9000001.0), "9000001"},
+    };
+    for (const auto& [json, text] : cases) EXPECT_EQ(json.dump(), text);
 }
 
 TEST(ScriptDump, AudioAndUrlsAreTheCallsSinceThePreviousDump) {
