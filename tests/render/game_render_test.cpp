@@ -1,0 +1,311 @@
+// The whole game drawn by the real renderer on an EGL off-screen surface, on the engine clock.
+//
+// A sprite is checked against its own image: every pixel of the sprite's rotated, scaled
+// outline that nothing drawn later covers must be the image's texel there composed over what
+// the quads before it drew. Only texels whose neighbourhood is smooth are compared, so the
+// renderer's filtering across edges of the art does not count.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/entry_points.h"
+#include "app/screens.h"
+#include "engine/audio/sound_engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/sprite.h"
+#include "engine/core/texture.h"
+#include "levels/celebration.h"
+#include "levels/level_scene.h"
+#include "render_fixture.h"
+#include "tests/support/game_harness.h"
+
+namespace {
+
+using render_test::Rgba;
+
+constexpr double kFrame = 1.0 / 60;
+// Art is shaded: a texel counts when its neighbours differ from it by at most this much.
+constexpr int kSmooth = 4;
+
+class GameRender : public ::testing::Test {
+protected:
+    GameRender() : surface(1024, 768) {
+        if (!surface.ok()) return;
+        core::EngineServices services;
+        services.sound = &sound;
+        services.host = &host;
+        services.renderer = surface.renderer.get();
+        services.random = core::seededRandom(3);
+        engine = std::make_unique<core::Engine>(core::EngineConfig{testing_support::assetRoot(), std::nullopt},
+                                                std::move(services));
+        game::onLibraryLoaded(nullptr);
+        game::onSurfaceCreated(1024, 768);
+    }
+    void SetUp() override { ASSERT_TRUE(surface.ok()); }
+    ~GameRender() override { engine.reset(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(kFrame);
+    }
+    void wait(double seconds) { frames(int(std::lround(seconds * 60))); }
+    void tap(float x, float y) {
+        const core::TouchInput finger{0, engine->designToPixel({x, y})};
+        engine->touches(core::TouchPhase::Began, {&finger, 1});
+        engine->touches(core::TouchPhase::Ended, {&finger, 1});
+    }
+    void touch(core::TouchPhase phase, core::Vec2 at) {
+        const core::TouchInput finger{0, engine->designToPixel(at)};
+        engine->touches(phase, {&finger, 1});
+    }
+    // Carries every piece onto its own silhouette, as a child would.
+    void placeAll() {
+        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+        for (int rank = 1; rank <= level.pieceCount; ++rank) {
+            core::Sprite& piece = *level.pieces[size_t(rank - 1)];
+            const core::Rect box = piece.boundingBox();
+            // A point of this piece that no earlier waiting piece (tested first) claims.
+            core::Vec2 from = piece.position();
+            for (int i = 0; i < 400; ++i) {
+                const bool claimed = [&] {
+                    for (int r = 1; r < rank; ++r)
+                        if (!level.isPlaced(r) && level.pieces[size_t(r - 1)]->boundingBox().contains(from)) return true;
+                    return false;
+                }();
+                if (!claimed) break;
+                from = {box.minX + box.width() * float(i % 20) / 19, box.minY + box.height() * float(i / 20) / 19};
+            }
+            const core::Vec2 to = level.dropZones[size_t(rank - 1)]->position();
+            touch(core::TouchPhase::Began, from);
+            for (int i = 1; i <= 20; ++i) {
+                const float t = float(i) / 20;
+                touch(core::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            }
+            touch(core::TouchPhase::Ended, to);
+            frames(1);
+        }
+    }
+    void startLevel(int n) {
+        engine->replaceScene(game::levelScene(n));
+        engine->frame(0);
+    }
+    core::Sprite* spriteShowing(const std::string& image) {
+        for (const auto& child : engine->runningScreen()->children())
+            if (auto* s = dynamic_cast<core::Sprite*>(child.get()); s && s->imageName() == image) return s;
+        return nullptr;
+    }
+
+    struct Check {
+        int compared = 0;
+        int opaque = 0;  // of those, texels with full alpha
+        int wrong = 0;
+        std::string firstWrong;
+    };
+
+    // Compares the pixels the last frame gave `sprite` with its image (see the top of the file).
+    Check checkSprite(const core::Sprite& sprite) {
+        Check result;
+        const core::DrawList list = engine->drawList();  // a copy: drawing again below rebuilds nothing
+        const core::Image shot = surface.read();
+        const core::Texture* texture = sprite.texture();
+        const core::Affine world = worldOf(sprite);
+        const core::Size size = sprite.contentSize();
+
+        // Its quad, what lies below it and what covers it.
+        std::optional<size_t> index;
+        for (size_t i = 0; i < list.quads.size(); ++i)
+            if (list.quads[i].texture == texture && nearly(list.quads[i].corners[0], world.apply({0, 0})) &&
+                nearly(list.quads[i].corners[3], world.apply({size.width, size.height})))
+                index = i;
+        if (!index) {
+            ADD_FAILURE() << "no quad for " << sprite.imageName();
+            return result;
+        }
+        core::DrawList below = list;
+        below.quads.resize(*index);
+        surface.renderer->drawFrame(below);
+        const core::Image beneath = surface.read();
+        surface.renderer->drawFrame(list);
+        const std::vector<core::Quad> above(list.quads.begin() + long(*index) + 1, list.quads.end());
+
+        const core::Affine inverse = invert(world);
+        const core::Image& art = texture->image();
+        const core::Rect box = sprite.boundingBox();
+        const float scale = std::min(std::abs(sprite.scaleX()), std::abs(sprite.scaleY()));
+        const int radius = int(std::ceil(1.0f / std::max(scale, 0.01f))) + 1;
+        const Rgba tint{sprite.color().r, sprite.color().g, sprite.color().b, sprite.opacity()};
+        for (int py = std::max(0, int(768 - box.maxY)); py < std::min(768, int(768 - box.minY) + 1); ++py)
+            for (int px = std::max(0, int(box.minX)); px < std::min(1024, int(box.maxX) + 1); ++px) {
+                const core::Vec2 design{float(px) + 0.5f, 768.0f - (float(py) + 0.5f)};
+                if (std::any_of(above.begin(), above.end(), [&](const core::Quad& q) { return covers(q, design); }))
+                    continue;
+                const core::Vec2 local = inverse.apply(design);
+                const int tx = int(std::floor(local.x * float(art.width) / size.width));
+                const int ty = int(std::floor((size.height - local.y) * float(art.height) / size.height));
+                if (tx < radius || ty < radius || tx >= art.width - radius || ty >= art.height - radius) continue;
+                const Rgba texel = render_test::pixel(art, tx, ty);
+                bool smooth = true;
+                for (int dy = -radius; dy <= radius && smooth; ++dy)
+                    for (int dx = -radius; dx <= radius && smooth; ++dx) {
+                        const Rgba n = render_test::pixel(art, tx + dx, ty + dy);
+                        smooth = render_test::near(n, texel, kSmooth) && std::abs(n.a - texel.a) <= kSmooth;
+                    }
+                if (!smooth) continue;
+                const Rgba top{texel.r * tint.r / 255, texel.g * tint.g / 255, texel.b * tint.b / 255,
+                               texel.a * tint.a / 255};
+                const Rgba expected = render_test::over(top, render_test::pixel(beneath, px, py));
+                const Rgba got = render_test::pixel(shot, px, py);
+                ++result.compared;
+                if (texel.a == 255) ++result.opaque;
+                if (!render_test::near(got, expected, kSmooth + 3)) {
+                    if (!result.wrong++) {
+                        std::ostringstream os;
+                        os << "pixel (" << px << ", " << py << "): " << got << ", expected " << expected;
+                        result.firstWrong = os.str();
+                    }
+                }
+            }
+        return result;
+    }
+
+    // Whether `q` reaches `p`, give or take a pixel.
+    static bool covers(const core::Quad& q, core::Vec2 p) {
+        const core::Vec2 ring[4] = {q.corners[0], q.corners[1], q.corners[3], q.corners[2]};
+        float sign = 0;
+        for (int i = 0; i < 4; ++i) {
+            const core::Vec2 a = ring[i], b = ring[(i + 1) % 4];
+            const float length = std::hypot(b.x - a.x, b.y - a.y);
+            if (length == 0) return false;
+            const float side = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
+            if (sign == 0) sign = side >= 0 ? 1 : -1;  // the winding follows the quad's flips
+            if (side * sign < -1.5f) return false;
+        }
+        return true;
+    }
+    static bool nearly(core::Vec2 a, core::Vec2 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; }
+    static core::Affine worldOf(const core::Node& node) {
+        core::Affine m = node.localToParent();
+        for (const core::Node* p = node.parent(); p; p = p->parent()) m = m.then(p->localToParent());
+        return m;
+    }
+    static core::Affine invert(const core::Affine& m) {
+        const float det = m.a * m.d - m.b * m.c;
+        const float a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
+        return {a, b, c, d, -(a * m.tx + c * m.ty), -(b * m.tx + d * m.ty)};
+    }
+
+    render_test::Surface surface;
+    audio::RecordingSoundEngine sound;
+    core::RecordingHost host;
+    std::unique_ptr<core::Engine> engine;
+};
+
+#define EXPECT_DRAWN(check, minimum)                                                           \
+    do {                                                                                       \
+        const auto& c_ = (check);                                                              \
+        EXPECT_GE(c_.opaque, (minimum)) << "too few pixels to judge";                          \
+        EXPECT_EQ(c_.wrong, 0) << c_.wrong << " of " << c_.compared << " wrong; first " << c_.firstWrong; \
+    } while (0)
+
+TEST_F(GameRender, MainScreenShowsThePlayButtonWhereItIsAndTheBackgroundElsewhere) {
+    wait(1.5);
+    core::Sprite* button = spriteShowing("btnPlay.png");
+    core::Sprite* background = spriteShowing("bg_mainscreen.png");
+    ASSERT_TRUE(button && background);
+    EXPECT_DRAWN(checkSprite(*button), 2000);
+    EXPECT_DRAWN(checkSprite(*background), 200000);
+    // And a pixel-level sanity check that does not lean on the sprite maths above: the button's
+    // centre shows the button's own centre texel (blended over the background).
+    const core::Image& art = button->texture()->image();
+    const Rgba centreTexel = render_test::pixel(art, art.width / 2, art.height / 2);
+    const core::Vec2 c = button->position();
+    const Rgba got = render_test::pixel(surface.read(), int(c.x), int(768 - c.y));
+    if (centreTexel.a == 255) {
+        EXPECT_TRUE(render_test::near(got, centreTexel, 8)) << got << " vs " << centreTexel;
+    }
+}
+
+TEST_F(GameRender, AWigglingPieceCoversThePixelsOfItsRotatedOutline) {
+    startLevel(2);
+    auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+    // Past the entry drop, into the wiggle: wait for a real tilt.
+    core::Sprite* piece = nullptr;
+    for (int i = 0; i < 600 && !piece; ++i) {
+        frames(1);
+        for (int r = 0; r < level.pieceCount; ++r)
+            if (std::abs(level.pieces[size_t(r)]->rotation()) > 8) piece = level.pieces[size_t(r)];
+    }
+    ASSERT_NE(piece, nullptr) << "no piece tilted";
+    SCOPED_TRACE("rotation " + std::to_string(piece->rotation()));
+    EXPECT_DRAWN(checkSprite(*piece), 300);
+}
+
+TEST_F(GameRender, ASurfaceRecreatedAfterAContextLossDrawsTheSameImage) {
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"main screen", [&] { wait(1.5); }},
+        {"level select", [&] { wait(1.5), tap(730, 195), wait(1.0); }},
+        {"a level mid-wiggle", [&] { startLevel(5), wait(2.5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reach();
+        engine->frame(0);
+        const core::Image before = surface.read();
+        ASSERT_TRUE(surface.context->recreateContext());
+        // A different size on a later surface changes nothing: only graphics come back.
+        game::onSurfaceCreated(800, 600);
+        engine->frame(0);
+        EXPECT_GT(surface.renderer->lastFrame().textureUploads, 0u);
+        EXPECT_TRUE(surface.read().rgba == before.rgba) << "the image changed";
+    }
+}
+
+TEST_F(GameRender, EveryScreenDrawsInAHandfulOfDrawCalls) {
+    auto calls = [&] { return surface.renderer->lastFrame().drawCalls; };
+    wait(1.5);
+    const size_t mainScreen = calls();
+    tap(730, 195);
+    wait(1.0);
+    const size_t levelSelect = calls();
+    size_t worstLevel = 0;
+    for (int n = 1; n <= 17; ++n) {
+        startLevel(n);
+        frames(2);
+        worstLevel = std::max(worstLevel, calls());
+    }
+    // The busiest moment: the last burst and the balloons.
+    startLevel(6);
+    wait(1.5);  // the pieces have dropped in
+    placeAll();
+    ASSERT_EQ(dynamic_cast<game::LevelScene&>(*engine->runningScreen()).placedCount, 6);
+    size_t celebration = 0;
+    int mostBalloons = 0;
+    for (int i = 0; i < 8; ++i) {
+        wait(0.5);
+        celebration = std::max(celebration, calls());
+        int balloons = 0;
+        for (const auto& c : engine->runningScreen()->children())
+            balloons += c->tag() && *c->tag() > game::kBalloonTagBase;
+        mostBalloons = std::max(mostBalloons, balloons);
+    }
+    EXPECT_GT(mostBalloons, 2) << "the celebration should be under way";
+    std::cout << "draw calls: main screen " << mainScreen << ", level select " << levelSelect << ", worst level "
+              << worstLevel << ", celebration " << celebration << '\n';
+    EXPECT_LE(mainScreen, 4u);
+    EXPECT_LE(levelSelect, 4u);
+    EXPECT_LE(worstLevel, 4u);
+    EXPECT_LE(celebration, 6u);
+}
+
+}  // namespace
