@@ -1,7 +1,7 @@
 // assetgen: draws every picture, sound and particle file of the game into one folder.
 //   assetgen OUT_DIR                      the whole pack
 //   assetgen --contact-sheet DIR OUT.png  every picture of DIR on one sheet, with names
-//   assetgen --preview DIR OUT_DIR N...   levels N laid out as the game shows them
+//   assetgen --preview DIR OUT_DIR N...   the menus and levels N laid out as the game shows them
 
 #include <atomic>
 #include <cstdio>
@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 3 && args[0] == "--contact-sheet") return writeContactSheet(args[1], args[2]) ? 0 : 1;
         if (args.size() >= 4 && args[0] == "--preview") {
+            if (!writeMenuPreviews(args[1], args[2])) return 1;
             for (size_t i = 3; i < args.size(); ++i)
                 if (!writeLevelPreview(args[1], args[2], std::stoi(args[i]))) return 1;
             return 0;
@@ -132,6 +133,12 @@ int main(int argc, char** argv) {
         if (args.size() != 1 || args[0].starts_with("-")) return usage();
         const fs::path out = args[0];
         fs::create_directories(out);
+        // Files an older generator wrote but this one does not would linger for ever.
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const fs::path ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".png" || ext == ".mp3" || ext == ".wav" || ext == ".plist"))
+                fs::remove(entry.path());
+        }
         // Font lookup is set up once here rather than raced by the first jobs.
         {
             Canvas warm(8, 8);

@@ -90,6 +90,28 @@ bool writeContactSheet(const fs::path& assets, const fs::path& out) {
     return true;
 }
 
+bool writeMenuPreviews(const fs::path& assets, const fs::path& outDir) {
+    Canvas main(1024, 768);
+    bool ok = place(main.cr(), assets / "bg_mainscreen.png", 512, 384) &&
+              place(main.cr(), assets / "title.png", 512, 540) && place(main.cr(), assets / "btnPlay.png", 730, 195);
+    // Level select, with every other level shown as completed.
+    const content::Point grid[] = {{200, 565}, {410, 565}, {620, 565}, {830, 565}, {110, 405}, {310, 405},
+                                   {510, 405}, {710, 405}, {915, 405}, {110, 245}, {310, 245}, {510, 245},
+                                   {710, 245}, {915, 245}, {140, 90},  {365, 90},  {590, 90}};
+    Canvas select(1024, 768);
+    ok = ok && place(select.cr(), assets / "bg_levelscreen.png", 512, 384) &&
+         place(select.cr(), assets / "btnBack.png", 50, 620);
+    for (int n = 1; n <= content::kLevelCount; ++n) {
+        const content::Point p = grid[n - 1];
+        ok = ok && place(select.cr(), assets / ("level" + std::to_string(n) + ".png"), p.x, p.y) &&
+             place(select.cr(), assets / (n % 2 ? "star_light.png" : "star_dark.png"), p.x, p.y);
+    }
+    if (!ok) return false;
+    main.save(outDir / "preview_mainscreen.png");
+    select.save(outDir / "preview_levelselect.png");
+    return true;
+}
+
 bool writeLevelPreview(const fs::path& assets, const fs::path& outDir, int number) {
     const content::LevelRecord& level = content::level(number);
     for (bool solved : {false, true}) {

@@ -8,6 +8,8 @@ namespace assetgen {
 bool writeContactSheet(const std::filesystem::path& assets, const std::filesystem::path& out);
 // preview_levelN.png (pieces at home, tilted to the wiggle's far end) and
 // preview_levelN_solved.png (every piece on its silhouette).
+// preview_mainscreen.png and preview_levelselect.png, laid out as the menus show them.
+bool writeMenuPreviews(const std::filesystem::path& assets, const std::filesystem::path& outDir);
 bool writeLevelPreview(const std::filesystem::path& assets, const std::filesystem::path& outDir, int level);
 
 }  // namespace assetgen
