@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace host {
@@ -59,9 +60,10 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
 
         auto coords = [&](size_t from, float& x, float& y) -> std::optional<ScriptError> {
             auto a = number(w[from]), b = number(w[from + 1]);
-            // Finite as a double is not enough: 1e39 becomes an infinite float.
-            if (!a || !std::isfinite(float(*a))) return fail("bad coordinate \"" + w[from] + "\"");
-            if (!b || !std::isfinite(float(*b))) return fail("bad coordinate \"" + w[from + 1] + "\"");
+            // Finite as a double is not enough: 1e39 has no float, and converting it is undefined.
+            auto fits = [](std::optional<double> v) { return v && std::fabs(*v) <= std::numeric_limits<float>::max(); };
+            if (!fits(a)) return fail("bad coordinate \"" + w[from] + "\"");
+            if (!fits(b)) return fail("bad coordinate \"" + w[from + 1] + "\"");
             x = float(*a), y = float(*b);
             return std::nullopt;
         };
