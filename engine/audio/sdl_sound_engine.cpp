@@ -61,8 +61,10 @@ Mix_Chunk* SdlSoundEngine::chunk(const std::string& file) {
     if (!core::isPlainFileName(file)) {
         core::warn("sound \"" + file + "\": not a plain file name; staying silent");
     } else {
-        loaded = Mix_LoadWAV((root_ / file).c_str());
-        if (!loaded) core::warn("sound \"" + file + "\": " + Mix_GetError() + "; staying silent");
+        SDL_RWops* in = SDL_RWFromFile((root_ / file).c_str(), "rb");
+        if (!in) core::warn("sound \"" + file + "\": missing; staying silent");
+        else if (!(loaded = Mix_LoadWAV_RW(in, 1)))
+            core::warn("sound \"" + file + "\": " + Mix_GetError() + "; staying silent");
     }
     chunks_.emplace(file, loaded);
     return loaded;
