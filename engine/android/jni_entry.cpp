@@ -1,6 +1,22 @@
-// The library's JNI surface: JNI_OnLoad and the natives of the host's renderer class,
-// org.shapepuzzle.host.PuzzleRenderer. Each native is a thin wrapper over the one HostBridge.
-// All of them are called on the host's rendering thread.
+// The library's JNI surface: JNI_OnLoad and the natives of the host's renderer class. Each
+// native is a thin wrapper over the one HostBridge.
+//
+// The host declares, in package org.shapepuzzle.host:
+//   final class PuzzleRenderer {            // on Android it implements GLSurfaceView.Renderer
+//     static native boolean nativeConfigure(String assetFolder, String settingsFile);
+//     static native void nativeInit(int width, int height);   // from onSurfaceCreated
+//     static native boolean nativeRender();                   // from onDrawFrame
+//     static native boolean nativeStep(double seconds);       // a frame of the host's own timing
+//     static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);  // also Move,
+//     ...                                                     // End, Cancel; surface pixels
+//     static native void nativeBackPressed();
+//     static native void nativePause();
+//     static native void nativeResume();
+//   }
+//   class PuzzleActivity { public static void openURL(String request); }
+// nativeRender and nativeStep return false once the game has ended the application; the host
+// then finishes and lets its process end. Every native belongs on the rendering thread:
+// input arrives on the UI thread and is queued over (GLSurfaceView.queueEvent).
 
 #include <jni.h>
 
