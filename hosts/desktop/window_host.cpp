@@ -118,6 +118,7 @@ int runWindow(const Options& options) {
         bool quit = false;
         const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
+        Uint64 due = 0;  // when the next frame may start; 0: not yet known
         while (!quit && !engine.ended()) {
             SDL_Event event;
             // In the background nothing draws: sleep until the window comes back.
@@ -142,6 +143,7 @@ int runWindow(const Options& options) {
             }
             if (quit || engine.ended() || input.inBackground()) {
                 last = SDL_GetPerformanceCounter();  // the time away is not game time
+                due = 0;
                 continue;
             }
 
@@ -149,11 +151,20 @@ int runWindow(const Options& options) {
             engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()));
             last = now;
             SDL_GL_SwapWindow(video.window);
-            // Without vsync, or on a faster display, hold the frame rate at the interval; the
-            // millisecond of slack lets a 60 Hz vsync swap land on its own refresh.
-            const double spent = double(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
-            const double wait = engine.frameInterval() - 0.001 - spent;
-            if (wait > 0) SDL_Delay(Uint32(wait * 1000));
+            // Frames fall due on a grid of the frame interval. Without vsync, or on a faster
+            // display, wait for the next one: sleep most of the rest, spin the last millisecond.
+            // When the swap itself waited till (nearly) then, vsync at 60 Hz is pacing us:
+            // follow its rhythm instead of our own clock.
+            const Uint64 interval = Uint64(engine.frameInterval() * ticksPerSecond);
+            const Uint64 tolerance = Uint64(0.001 * ticksPerSecond);
+            if (due == 0 || SDL_GetPerformanceCounter() + tolerance >= due) {
+                due = SDL_GetPerformanceCounter() + interval;
+            } else {
+                auto left = [&] { return double(Sint64(due - SDL_GetPerformanceCounter())) / ticksPerSecond; };
+                if (left() > 0.002) SDL_Delay(Uint32((left() - 0.001) * 1000));
+                while (left() > 0) SDL_Delay(0);
+                due += interval;
+            }
         }
         // Closing the window is a clean end: what the player won is on disk.
         engine.settings().flush();
