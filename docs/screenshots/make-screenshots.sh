@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the README screenshots with the headless script driver and the real renderer:
+#   docs/screenshots/make-screenshots.sh [BUILD_DIR]   (default: build)
+# The run is repeatable: a fixed seed, fixed 1/60 s frames, settings kept in memory only.
+set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD="${1:-$HERE/../../build}"
+OUT="$HERE"
+
+# Finger moves from (X1, Y1) to (X2, Y2) in STEPS, a frame after each; the finger stays down.
+moves() {
+    local x1=$1 y1=$2 x2=$3 y2=$4 steps=$5 i
+    for ((i = 1; i <= steps; i++)); do
+        echo "move $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))"
+        echo "frame"
+    done
+}
+
+"$BUILD/shape-puzzle" --render --seed 7 --script - <<SCRIPT
+# The main screen once the title has dropped in and the Play button has popped up.
+wait 1.5
+screenshot $OUT/main-screen.png
+
+# Play, then the level select screen.
+tap 730 195
+wait 1.0
+screenshot $OUT/level-select.png
+
+# Level 3: carry three pieces home, then catch the fourth on its way across the board.
+tap 620 565
+wait 1.5
+drag 85 595 245 140 30
+drag 85 425 825 200 30
+drag 85 260 420 350 30
+wait 0.5
+down 85 110
+$(moves 85 110 660 430 16)
+screenshot $OUT/level-mid-drag.png
+$(moves 660 430 560 560 8)
+up 560 560
+
+# The last piece is home: the burst, the level-complete sound, then the balloons.
+wait 4.0
+screenshot $OUT/celebration.png
+SCRIPT
+echo "screenshots written to $OUT"
