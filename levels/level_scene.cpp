@@ -115,9 +115,10 @@ int LevelScene::reduceToPickingFinger(core::TouchSet touches) {
 // ---- touches ----
 
 void LevelScene::touchesBegan(core::TouchSet touches) {
+    if (touches.empty()) return;
     reduceTouch(touches);
     // The same finger down again starts a new sequence, whatever became of the last one.
-    if (!touches.empty() && pickingFinger_ == touches.front().id) pickingFinger_.reset();
+    if (pickingFinger_ == touches.front().id) pickingFinger_.reset();
     if (backButton->boundingBox().contains(touchPoint)) {
         goToLevelScreen();
         return;
