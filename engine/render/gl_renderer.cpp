@@ -368,6 +368,9 @@ void GlRenderer::drawFrame(const core::DrawList& list) {
         for (GLuint a : {kPosition, kUv, kUnit, kColor}) glEnableVertexAttribArray(a);
         for (const Batch& batch : batches) flush(batch);
     }
+    // The frame goes to the driver now. A window's swap would do it; an off-screen surface is
+    // never swapped, and its unflushed frames would pile up in the driver without end.
+    glFlush();
     ++framesDrawn_;
 }
 
