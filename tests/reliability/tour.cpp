@@ -23,7 +23,10 @@ void observe(const core::Node& node, TourLog& log) {
     if (auto* system = dynamic_cast<const core::ParticleSystem*>(&node)) {
         log.particleFiles.insert(system->fileName());
         log.particlesEmitted[system->fileName()] |= !system->particles().empty();
-        if (system->texture()) log.images.insert(system->texture()->name());
+        if (const core::Texture* texture = system->texture()) {
+            log.images.insert(texture->name());
+            log.placeholderShown[texture->name()] |= texture->placeholder();
+        }
     }
     for (const auto& child : node.children()) observe(*child, log);
 }

@@ -1,0 +1,39 @@
+// The monkey over the real game: 100,000 seeded events, every invariant after every one.
+// ./soak runs ten million (the soak program, tests/reliability/monkey_main.cpp).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/settings_store.h"
+#include "monkey.h"
+#include "monkey_report.h"
+
+namespace {
+
+TEST(Monkey, HundredThousandEventsBreakNoInvariant) {
+    monkey::RunOptions options;
+    options.seed = 1;
+    options.events = 100'000;
+    const monkey::RunResult result = monkey::run(options);
+    std::fputs(monkey::report(options, result).c_str(), stdout);
+    ASSERT_TRUE(result.clean) << monkey::report(options, result);
+    EXPECT_EQ(result.stats.events, options.events);
+    // A monkey that never leaves the main screen proves nothing.
+    EXPECT_EQ(result.stats.screensSeen.size(), 19u);
+    EXPECT_GT(result.stats.levelsCompleted, 0u);
+}
+
+// The checks themselves: a list that breaks an invariant must be reported, and cut down.
+TEST(Monkey, ReplayFindsABrokenCompletionKey) {
+    monkey::SegmentStart start;
+    start.seed = 1;
+    // A completion key that holds 2, left by some older build: the first check catches it.
+    start.settingsText = core::serializeSettings({{"Level3", 2}});
+    const auto failure = monkey::replay(start, {});
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("Level3"), std::string::npos) << *failure;
+}
+
+}  // namespace
