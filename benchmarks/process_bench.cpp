@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -170,4 +171,14 @@ BENCHMARK(BM_EglBaselinePeakMemory)->UseManualTime()->Iterations(1)->Repetitions
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --print-session-script: the script of the memory runs, to run it by hand.
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--print-session-script") {
+        std::fputs(sessionScript().c_str(), stdout);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
