@@ -45,7 +45,8 @@ std::vector<json> nodesWhere(const json& dump, const std::function<bool(const js
     return out;
 }
 
-bool isBalloon(const json& n) { return n["tag"].is_number() && n["tag"].get<long>() > game::kBalloonTagBase; }
+// Particle entries carry no tag.
+bool isBalloon(const json& n) { return n.value("tag", json()).is_number() && n["tag"].get<long>() > game::kBalloonTagBase; }
 
 TEST(PlayThrough, LevelOneByDragsToTheNextButton) {
     const auto settings = std::filesystem::temp_directory_path() / ("shape-play-through-" + std::to_string(::getpid()));
@@ -98,7 +99,7 @@ TEST(PlayThrough, LevelOneByDragsToTheNextButton) {
     EXPECT_EQ(first[0]["z"], 5);
     EXPECT_EQ(first[0]["image"].get<std::string>().substr(0, 7), "balloon");
 
-    const auto next = nodesWhere(d[5], [](const json& n) { return n["tag"] == 900; });
+    const auto next = nodesWhere(d[5], [](const json& n) { return n.value("tag", json()) == 900; });
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0]["opacity"], 255);
     EXPECT_EQ(game::balloonCounter, counterBefore + 27);
