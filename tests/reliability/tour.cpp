@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string_view>
 
 #include "app/screens.h"
 #include "engine/core/log.h"
@@ -80,10 +80,18 @@ std::vector<std::string> expectedScreens() {
 }
 
 std::multiset<std::string> warnedNames(const std::string& stderrText) {
-    static const std::regex line(R"re(shape-puzzle: warning: [a-z ]+ "([^"]*)")re");
+    constexpr std::string_view kPrefix = "shape-puzzle: warning: ";
     std::multiset<std::string> names;
-    for (auto it = std::sregex_iterator(stderrText.begin(), stderrText.end(), line); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1]);
+    std::string_view rest = stderrText;
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        const std::string_view line = rest.substr(0, eol);
+        rest = eol == std::string_view::npos ? std::string_view{} : rest.substr(eol + 1);
+        if (!line.starts_with(kPrefix)) continue;
+        const size_t open = line.find('"'), close = line.find('"', open + 1);
+        if (open != std::string_view::npos && close != std::string_view::npos)
+            names.insert(std::string(line.substr(open + 1, close - open - 1)));
+    }
     return names;
 }
 
