@@ -84,6 +84,7 @@ public:
             }
             glDrawArrays(GL_TRIANGLE_STRIP, GLint(i * 4), 4);
         }
+        glFlush();  // handed to the driver, as the game's renderer does at the end of a frame
     }
 
 private:
