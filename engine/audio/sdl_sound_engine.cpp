@@ -85,7 +85,13 @@ void SdlSoundEngine::playEffect(const std::string& file) {
 }
 
 void SdlSoundEngine::stopAllEffects() { Mix_HaltChannel(-1); }
-void SdlSoundEngine::pauseAllEffects() { Mix_Pause(-1); }
+void SdlSoundEngine::pauseAllEffects() {
+    // The mixer stamps a pause with SDL's millisecond clock, and a stamp of 0 reads as "not
+    // paused": in the first millisecond after start (and at each wrap of the clock) the pause
+    // would be lost.
+    if (SDL_GetTicks() == 0) SDL_Delay(1);
+    Mix_Pause(-1);
+}
 void SdlSoundEngine::resumeAllEffects() { Mix_Resume(-1); }
 void SdlSoundEngine::pauseMusic() { Mix_PauseMusic(); }
 void SdlSoundEngine::resumeMusic() { Mix_ResumeMusic(); }

@@ -92,10 +92,11 @@ protected:
         }
         return 0;
     }
-    // Whether the output stays silent for `buffers` buffers, starting two buffers after
-    // `from` (what was mixed before a call may still be on its way to the file).
+    // Whether the output stays silent for `buffers` buffers, starting four buffers after
+    // `from`: what was mixed before a call may still be on its way to the file (a buffer being
+    // mixed, one being written, and the file's own write buffer).
     bool staysSilent(size_t from, int buffers = 12) const {
-        const size_t start = from + 2 * kBufferBytes;
+        const size_t start = from + 4 * kBufferBytes;
         if (!waitForBytes(start + size_t(buffers) * kBufferBytes)) return false;
         return loudest(start, start + size_t(buffers) * kBufferBytes) == 0;
     }
