@@ -40,19 +40,6 @@ private:
     std::optional<TimePoint> last_;
 };
 
-// Plays nothing and keeps nothing: the Android build has no sound backend yet.
-class SilentSoundEngine final : public audio::SoundEngine {
-public:
-    void playEffect(const std::string&) override {}
-    void stopAllEffects() override {}
-    void pauseAllEffects() override {}
-    void resumeAllEffects() override {}
-    void pauseMusic() override {}
-    void resumeMusic() override {}
-    void setMusicVolume(float) override {}
-    void setEffectsVolume(float) override {}
-};
-
 struct BridgeConfig {
     std::filesystem::path assetRoot = "assets";
     std::optional<std::filesystem::path> settingsFile;  // none: progress lives in memory only
@@ -96,7 +83,7 @@ private:
 
     core::HostServices& host_;
     BridgeConfig config_;
-    SilentSoundEngine sound_;
+    audio::SilentSoundEngine sound_;
     render::GlRenderer renderer_;
     FrameClock clock_;
     std::unique_ptr<core::Engine> engine_;  // last: it borrows the services above

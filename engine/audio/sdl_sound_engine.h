@@ -12,19 +12,6 @@ struct Mix_Chunk;
 
 namespace audio {
 
-// Plays nothing and keeps nothing: --mute, and the stand-in when there is no audio device.
-class SilentSoundEngine final : public SoundEngine {
-public:
-    void playEffect(const std::string&) override {}
-    void stopAllEffects() override {}
-    void pauseAllEffects() override {}
-    void resumeAllEffects() override {}
-    void pauseMusic() override {}
-    void resumeMusic() override {}
-    void setMusicVolume(float) override {}
-    void setEffectsVolume(float) override {}
-};
-
 inline constexpr int kEffectChannels = 16;
 
 class SdlSoundEngine final : public SoundEngine {

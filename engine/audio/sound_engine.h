@@ -20,6 +20,19 @@ public:
     virtual void setEffectsVolume(float volume) = 0;  // 0 … 1
 };
 
+// Plays nothing and keeps nothing: --mute, no audio device, or a host without a sound backend.
+class SilentSoundEngine final : public SoundEngine {
+public:
+    void playEffect(const std::string&) override {}
+    void stopAllEffects() override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float) override {}
+    void setEffectsVolume(float) override {}
+};
+
 // Plays nothing and writes down every call, in the words the script driver prints
 // ("play NAME", "stop-all", …).
 class RecordingSoundEngine final : public SoundEngine {
