@@ -1,6 +1,14 @@
 // shape-puzzle: the game in a window, or headless under a script.
+//
+// Only the headless driver lives here. A windowed run hands over to shape-puzzle-window beside
+// this executable, so a script run starts without loading SDL and its many libraries.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 
@@ -8,12 +16,27 @@
 #include "options.h"
 #include "script.h"
 #include "script_driver.h"
-#include "window_host.h"
+
+namespace {
+
+// Replaces this process with the window program, same arguments; returns only on failure.
+int runWindowProgram(char** argv) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto window = (ec ? std::filesystem::path(argv[0]).parent_path() : self.parent_path()) / "shape-puzzle-window";
+    argv[0] = const_cast<char*>(window.c_str());
+    execv(window.c_str(), argv);
+    std::fprintf(stderr, "shape-puzzle: cannot start the window program \"%s\": %s; run headless with --script FILE\n",
+                 window.c_str(), std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     auto options = host::parseOptions(argc, argv);
     if (!options) return 2;
-    if (!options->script) return host::runWindow(*options);
+    if (!options->script) return runWindowProgram(argv);
 
     std::string text;
     if (*options->script == "-") {
