@@ -1,9 +1,14 @@
 #include "canvas.h"
 
+#include <png.h>
+
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace assetgen {
 
@@ -32,9 +37,61 @@ uint32_t* Canvas::pixels() {
 
 int Canvas::stride() const { return cairo_image_surface_get_stride(surface_); }
 
+namespace {
+
+// Straight-alpha rows in PNG byte order: RGB when every pixel is opaque, else RGBA. The
+// rounding is cairo's own, so the pixels are those its PNG writer would store.
+std::vector<uint8_t> straightRows(const uint8_t* data, int width, int height, int stride, bool& opaque) {
+    opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width && opaque; ++x) opaque = (row[x] >> 24) == 255;
+    }
+    const size_t channels = opaque ? 3 : 4;
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * channels);
+    uint8_t* o = out.data();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x, o += channels) {
+            const uint32_t p = row[x], a = p >> 24;
+            const uint32_t c[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
+            for (int i = 0; i < 3; ++i) o[i] = uint8_t(opaque ? c[i] : a == 0 ? 0 : (c[i] * 255 + a / 2) / a);
+            if (!opaque) o[3] = uint8_t(a);
+        }
+    }
+    return out;
+}
+
+// libpng reports errors by longjmp: nothing here lives in a local that changes after setjmp.
+bool writePng(FILE* file, const std::vector<uint8_t>& rows, int width, int height, bool opaque) {
+    struct Writer {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        ~Writer() { png_destroy_write_struct(&png, &info); }
+    } w;
+    if (!w.info) return false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, file);
+    // The game decodes these at every screen change: unfiltered rows and a light deflate
+    // inflate several times faster than the library's defaults, at about the same size.
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(w.png, 3);
+    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(w.png, w.info);
+    const size_t rowBytes = size_t(width) * (opaque ? 3 : 4);
+    for (int y = 0; y < height; ++y) png_write_row(w.png, rows.data() + size_t(y) * rowBytes);
+    png_write_end(w.png, w.info);
+    return true;
+}
+
+}  // namespace
+
 void Canvas::save(const std::filesystem::path& path) {
-    cairo_surface_flush(surface_);
-    if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
+    bool opaque = false;
+    const std::vector<uint8_t> rows = straightRows(reinterpret_cast<const uint8_t*>(pixels()), width_, height_, stride(), opaque);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file || !writePng(file.get(), rows, width_, height_, opaque) || std::fflush(file.get()) != 0 || std::ferror(file.get()))
         throw std::runtime_error("cannot write " + path.string());
 }
 
