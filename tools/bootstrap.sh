@@ -27,11 +27,21 @@ install_missing() {
 configure_and_build() {
     local jobs
     jobs="$(nproc 2>/dev/null || echo 2)"
-    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-} >&2
-    fi
-    # BUILD_TARGETS: build only these (the fuzz build needs just its own targets).
-    cmake --build "$BUILD_DIR" -j "$jobs" ${BUILD_TARGETS:+--target $BUILD_TARGETS} >&2
+    mkdir -p "$BUILD_DIR"
+    local log="$BUILD_DIR/build.log"
+    # The build talks only when it fails; the whole log stays in build.log.
+    {
+        if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+            echo "setup: configuring $BUILD_DIR" >&2
+            cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
+        fi
+        # BUILD_TARGETS: build only these (the fuzz build needs just its own targets).
+        cmake --build "$BUILD_DIR" -j "$jobs" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
+    } > "$log" 2>&1 || {
+        tail -n 60 "$log" >&2
+        echo "setup: the build failed; the whole log is $log" >&2
+        return 1
+    }
 }
 
 install_missing
