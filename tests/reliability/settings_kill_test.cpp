@@ -109,10 +109,18 @@ std::string readFile(const std::filesystem::path& path) {
 TEST(SettingsKill, EveryReturnedFlushSurvivesSigkill) {
     const int kills = envInt("SHAPE_KILLS", 100);
     std::mt19937_64 rng(uint64_t(envInt("SHAPE_SEED", 1)));
-    const auto dir = std::filesystem::temp_directory_path() / ("shape-kill-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "settings";
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / ("shape-kill-" + std::to_string(::getpid()));
+        Folder() {
+            std::filesystem::remove_all(path);
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    const auto file = folder.path / "settings";
 
     int onDisk = 0;  // the count the file held after the previous kill
     int totalFlushes = 0;
@@ -142,7 +150,6 @@ TEST(SettingsKill, EveryReturnedFlushSurvivesSigkill) {
         totalFlushes += n - onDisk;
         onDisk = n;
     }
-    std::filesystem::remove_all(dir);
     std::printf("%d kills survived, %d flushes kept, none lost\n", kills, totalFlushes);
 }
 
