@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -21,24 +23,21 @@ constexpr size_t kMaxQuadsPerBatch = 16384;
 
 enum Attribute : GLuint { kPosition = 0, kUv = 1, kUnit = 2, kColor = 3 };
 
-constexpr const char* kVertexShader = R"(#version 100
-attribute vec2 a_position;
-attribute vec2 a_uv;
-attribute float a_unit;
-attribute vec4 a_color;
-uniform vec4 u_projection;
-varying vec2 v_uv;
-varying float v_unit;
-varying vec4 v_color;
-void main() {
-    v_uv = a_uv;
-    v_unit = a_unit;
-    v_color = a_color;
-    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+// The vertex shader of a program for `units` textures; one texture needs no unit at all.
+std::string vertexShader(int units) {
+    std::string s = "#version 100\nattribute vec2 a_position;\nattribute vec2 a_uv;\nattribute vec4 a_color;\n"
+                    "uniform vec4 u_projection;\nvarying vec2 v_uv;\nvarying vec4 v_color;\n";
+    if (units > 1) s += "attribute float a_unit;\nvarying float v_unit;\n";
+    s += "void main() {\n    v_uv = a_uv;\n    v_color = a_color;\n";
+    if (units > 1) s += "    v_unit = a_unit;\n";
+    s += "    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);\n}\n";
+    return s;
 }
-)";
 
-// One sampler per unit the batch may use; GLSL ES 1.00 only indexes samplers with constants.
+// One sampler per unit the batch uses; GLSL ES 1.00 only indexes samplers with constants, so
+// more than one texture means a choice per fragment. A software rasteriser runs every branch
+// of that choice for every fragment, which is why each batch gets the program for exactly its
+// own number of textures, and one texture gets a program with no choice at all.
 std::string fragmentShader(int units) {
     std::string s = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
@@ -47,14 +46,15 @@ precision highp float;
 precision mediump float;
 #endif
 varying vec2 v_uv;
-varying float v_unit;
 varying vec4 v_color;
 )";
+    if (units == 1) return s + "uniform sampler2D u_textures[1];\nvoid main() {\n    gl_FragColor = texture2D(u_textures[0], v_uv) * v_color;\n}\n";
+    s += "varying float v_unit;\n";
     s += "uniform sampler2D u_textures[" + std::to_string(units) + "];\n";
     s += "void main() {\n    vec4 texel;\n";
     for (int i = 0; i < units; ++i) {
         const std::string sample = "texel = texture2D(u_textures[" + std::to_string(i) + "], v_uv);\n";
-        if (i + 1 == units) s += (i ? "    else " : "    ") + sample;
+        if (i + 1 == units) s += "    else " + sample;
         else s += std::string(i ? "    else " : "    ") + "if (v_unit < " + std::to_string(i) + ".5) " + sample;
     }
     s += "    gl_FragColor = texel * v_color;\n}\n";
@@ -117,13 +117,22 @@ struct GlRenderer::Batch {
     core::BlendMode blend;
     std::array<GLuint, kMaxBatchTextures> textures{};
     int textureCount = 0;
+    bool alone = false;  // a large run's own batch: nothing else joins it
+};
+
+struct GlRenderer::Run {
+    size_t first = 0, quads = 0;
+    GLuint texture = 0;
+    core::BlendMode blend;
+    float pixels = 0;  // covered on the surface, overlaps counted twice
 };
 
 GlRenderer::GlRenderer() : namesValid_(std::make_shared<bool>(true)), serial_(++gSerials) {}
 
 GlRenderer::~GlRenderer() {
     if (canDraw() && eglGetCurrentContext() == namesContext_) {
-        if (program_) glDeleteProgram(program_);
+        for (const Program& p : programs_)
+            if (p.name) glDeleteProgram(p.name);
         GLuint buffers[] = {vertexBuffer_, indexBuffer_};
         glDeleteBuffers(2, buffers);
         if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -140,7 +149,9 @@ void GlRenderer::setViewportSize(int width, int height) {
 bool GlRenderer::canDraw() const { return contextAvailable_ && eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
 void GlRenderer::forgetNames() {
-    program_ = vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    programs_ = {};
+    programsMade_ = false;
     stateKnown_ = false;
     ++generation_;
 }
@@ -158,8 +169,9 @@ void GlRenderer::reinitPrimitiveState() {
 void GlRenderer::invalidateStateCache() { stateKnown_ = false; }
 
 void GlRenderer::reloadShaders() {
-    program_ = 0;
-    if (canDraw()) buildProgram();
+    programs_ = {};
+    programsMade_ = false;
+    if (canDraw()) makePrograms();
 }
 
 void GlRenderer::restoreDefaultState() {
@@ -175,7 +187,7 @@ void GlRenderer::applyDefaultState() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (viewportWidth_ > 0 && viewportHeight_ > 0) glViewport(0, 0, viewportWidth_, viewportHeight_);
-    if (program_) glUseProgram(program_);
+    currentProgram_ = kUnknownProgram;  // whoever touched the state may have changed it
     boundTextures_.assign(size_t(textureUnits_), 0);
     // Colour blends as asked; alpha always as "over", so the surface stays opaque.
     blend_ = {};
@@ -184,37 +196,58 @@ void GlRenderer::applyDefaultState() {
     stateKnown_ = true;
 }
 
-void GlRenderer::buildProgram() {
+void GlRenderer::makePrograms() {
     GLint units = 1;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
     textureUnits_ = std::clamp(int(units), 1, kMaxBatchTextures);
+    programsMade_ = true;
+    ++programBuilds_;
+    // The one-texture program draws most of every frame; the others come as batches need them.
+    programFor(1);
+}
 
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader(textureUnits_));
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, kPosition, "a_position");
-    glBindAttribLocation(program_, kUv, "a_uv");
-    glBindAttribLocation(program_, kUnit, "a_unit");
-    glBindAttribLocation(program_, kColor, "a_color");
-    glLinkProgram(program_);
+GlRenderer::Program& GlRenderer::programFor(int units) {
+    Program& p = programs_[size_t(units)];
+    if (p.name) return p;
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader(units));
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader(units));
+    p.name = glCreateProgram();
+    glAttachShader(p.name, vs);
+    glAttachShader(p.name, fs);
+    glBindAttribLocation(p.name, kPosition, "a_position");
+    glBindAttribLocation(p.name, kUv, "a_uv");
+    if (units > 1) glBindAttribLocation(p.name, kUnit, "a_unit");
+    glBindAttribLocation(p.name, kColor, "a_color");
+    glLinkProgram(p.name);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        glGetProgramInfoLog(p.name, sizeof log, nullptr, log);
         core::warn(std::string("renderer: shader program does not link: ") + log);
     }
-    glUseProgram(program_);
-    projectionLocation_ = glGetUniformLocation(program_, "u_projection");
+    glUseProgram(p.name);
+    currentProgram_ = p.name;
+    p.projectionLocation = glGetUniformLocation(p.name, "u_projection");
+    p.projection = {};
     std::array<GLint, kMaxBatchTextures> samplers{};
-    for (int i = 0; i < textureUnits_; ++i) samplers[size_t(i)] = i;
-    glUniform1iv(glGetUniformLocation(program_, "u_textures"), textureUnits_, samplers.data());
-    stateKnown_ = false;  // the program changed under the cache
-    ++programBuilds_;
+    for (int i = 0; i < units; ++i) samplers[size_t(i)] = i;
+    glUniform1iv(glGetUniformLocation(p.name, "u_textures"), units, samplers.data());
+    return p;
+}
+
+void GlRenderer::useProgram(int units, const std::array<float, 4>& projection) {
+    Program& p = programFor(units);
+    if (currentProgram_ != p.name) {
+        glUseProgram(p.name);
+        currentProgram_ = p.name;
+    }
+    if (p.projection != projection) {
+        glUniform4f(p.projectionLocation, projection[0], projection[1], projection[2], projection[3]);
+        p.projection = projection;
+    }
 }
 
 void GlRenderer::buildBuffers() {
@@ -245,11 +278,11 @@ void GlRenderer::buildWhiteTexture() {
 }
 
 bool GlRenderer::ensureResources() {
-    if (!program_) buildProgram();
+    if (!programsMade_) makePrograms();
     if (!vertexBuffer_ || !indexBuffer_) buildBuffers();
     if (!whiteTexture_) buildWhiteTexture();
     if (!stateKnown_) applyDefaultState();
-    return program_ != 0;
+    return programs_[1].name != 0;
 }
 
 GLuint GlRenderer::textureFor(const core::Texture* texture) {
@@ -299,15 +332,24 @@ void GlRenderer::applyBlend(const core::BlendMode& blend) {
     blend_ = blend;
 }
 
-void GlRenderer::flush(const Batch& batch) {
+void GlRenderer::flush(const Batch& batch, const std::array<float, 4>& projection, size_t& windowStart) {
+    useProgram(batch.textureCount, projection);
     for (int i = 0; i < batch.textureCount; ++i) bindTexture(i, batch.textures[size_t(i)]);
     applyBlend(batch.blend);
-    const auto base = reinterpret_cast<const char*>(batch.firstVertex * sizeof(Vertex));
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
-    glVertexAttribPointer(kUnit, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, unit));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, r));
-    glDrawElements(GL_TRIANGLES, GLsizei(batch.quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    // The 16-bit indices reach kMaxQuadsPerBatch quads from where the attributes point. They
+    // move only when a batch lies beyond that window: the driver checks its vertex state again
+    // whenever they move.
+    const size_t firstQuad = batch.firstVertex / 4;
+    if (windowStart == SIZE_MAX || firstQuad < windowStart || firstQuad + batch.quads > windowStart + kMaxQuadsPerBatch) {
+        windowStart = firstQuad;
+        const auto base = reinterpret_cast<const char*>(batch.firstVertex * sizeof(Vertex));
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
+        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
+        glVertexAttribPointer(kUnit, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, unit));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, r));
+    }
+    const auto indices = reinterpret_cast<const void*>((firstQuad - windowStart) * 6 * sizeof(uint16_t));
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.quads * 6), GL_UNSIGNED_SHORT, indices);
     ++stats_.drawCalls;
 }
 
@@ -328,45 +370,65 @@ void GlRenderer::drawFrame(const core::DrawList& list) {
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    // Cut the list into batches first: uploads happen here, before any draw of the frame.
+    // First the runs of equal texture and blend, with the pixels they cover; uploads happen
+    // here, before any draw of the frame.
+    const float pixelsPerDesignArea =
+        float(viewportWidth_) * float(viewportHeight_) / (list.designSize.width * list.designSize.height);
+    runs_.clear();
+    for (size_t i = 0; i < list.quads.size(); ++i) {
+        const core::Quad& q = list.quads[i];
+        const GLuint name = textureFor(q.texture);
+        if (runs_.empty() || runs_.back().texture != name || !(runs_.back().blend == q.blend))
+            runs_.push_back({i, 0, name, q.blend, 0});
+        const core::Vec2 a = q.corners[1] - q.corners[0], b = q.corners[2] - q.corners[0];
+        runs_.back().pixels += std::abs(a.x * b.y - a.y * b.x) * pixelsPerDesignArea;
+        ++runs_.back().quads;
+    }
+
+    // Then the batches. A large run draws alone with the one-texture program; small runs side
+    // by side share batches of several textures, so many small images still take few calls.
     vertices_.clear();
     vertices_.reserve(list.quads.size() * 4);
-    std::vector<Batch> batches;
-    for (const core::Quad& q : list.quads) {
-        const GLuint name = textureFor(q.texture);
-        Batch* batch = batches.empty() ? nullptr : &batches.back();
-        int unit = -1;
-        if (batch) {
-            for (int i = 0; i < batch->textureCount; ++i)
-                if (batch->textures[size_t(i)] == name) unit = i;
+    batches_.clear();
+    for (const Run& run : runs_) {
+        const bool alone = run.pixels >= kSmallRunPixels;
+        for (size_t i = run.first; i < run.first + run.quads; ++i) {
+            Batch* batch = batches_.empty() ? nullptr : &batches_.back();
+            int unit = -1;
+            if (batch)
+                for (int t = 0; t < batch->textureCount; ++t)
+                    if (batch->textures[size_t(t)] == run.texture) unit = t;
+            // Within a run every quad but the first finds the batch it can join.
+            const bool fits = batch && batch->quads < kMaxQuadsPerBatch &&
+                              (i > run.first || (!alone && !batch->alone && batch->blend == run.blend &&
+                                                 (unit >= 0 || batch->textureCount < textureUnits_)));
+            if (!fits) {
+                batches_.push_back({vertices_.size(), 0, run.blend, {}, 0, alone});
+                batch = &batches_.back();
+                unit = -1;
+            }
+            if (unit < 0) {
+                unit = batch->textureCount++;
+                batch->textures[size_t(unit)] = run.texture;
+            }
+            ++batch->quads;
+            const core::Quad& q = list.quads[i];
+            for (size_t c = 0; c < 4; ++c)
+                vertices_.push_back({q.corners[c].x, q.corners[c].y, q.uv[c].x, q.uv[c].y, float(unit), q.color.r,
+                                     q.color.g, q.color.b, q.color.a});
         }
-        const bool fits = batch && batch->blend == q.blend && batch->quads < kMaxQuadsPerBatch &&
-                          (unit >= 0 || batch->textureCount < textureUnits_);
-        if (!fits) {
-            batches.push_back({vertices_.size(), 0, q.blend, {}, 0});
-            batch = &batches.back();
-            unit = -1;
-        }
-        if (unit < 0) {
-            unit = batch->textureCount++;
-            batch->textures[size_t(unit)] = name;
-        }
-        ++batch->quads;
-        for (size_t i = 0; i < 4; ++i)
-            vertices_.push_back({q.corners[i].x, q.corners[i].y, q.uv[i].x, q.uv[i].y, float(unit), q.color.r,
-                                 q.color.g, q.color.b, q.color.a});
     }
     stats_.quads = list.quads.size();
 
     if (!vertices_.empty()) {
-        glUseProgram(program_);
         // Design units to clip space, y up: the whole design area fills the viewport.
-        glUniform4f(projectionLocation_, 2.0f / list.designSize.width, 2.0f / list.designSize.height, -1.0f, -1.0f);
+        const std::array<float, 4> projection{2.0f / list.designSize.width, 2.0f / list.designSize.height, -1.0f, -1.0f};
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         for (GLuint a : {kPosition, kUv, kUnit, kColor}) glEnableVertexAttribArray(a);
-        for (const Batch& batch : batches) flush(batch);
+        size_t windowStart = SIZE_MAX;
+        for (const Batch& batch : batches_) flush(batch, projection, windowStart);
     }
     // The frame goes to the driver now. A window's swap would do it; an off-screen surface is
     // never swapped, and its unflushed frames would pile up in the driver without end.

@@ -4,6 +4,11 @@
 // Quads go out in draw order, batched: consecutive quads with the same blend state share one
 // draw call, and a batch may use several textures at once (one per texture unit, up to
 // kMaxBatchTextures) so that a screen full of different images still takes only a few calls.
+// Only small runs of one texture share such a batch: every fragment of a batch pays for the
+// choice between its textures (a software rasteriser samples them all), so a run covering
+// kSmallRunPixels or more is a batch of its own, drawn by a program that samples one texture
+// with no choice at all. A batch of several textures uses the program made for exactly its
+// count. Never more draw calls than runs of distinct texture and blend in draw order.
 // Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
 //
 // The renderer owns no context. The host makes one current before each drawFrame; when none
@@ -14,6 +19,7 @@
 // current then, so the next frame looks exactly as before.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +36,9 @@ struct FrameStats {
 };
 
 inline constexpr int kMaxBatchTextures = 8;
+// On llvmpipe a draw call costs about what one more texture costs ~2000 fragments; runs
+// covering fewer surface pixels than this share batches.
+inline constexpr float kSmallRunPixels = 2048;
 
 class GlRenderer final : public core::Renderer {
 public:
@@ -53,7 +62,8 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
     size_t framesDrawn() const { return framesDrawn_; }
     size_t framesSkipped() const { return framesSkipped_; }
-    // Times the shader program was built (the first time and after each reloadShaders).
+    // Times the shader programs were made afresh (the first frame and after each
+    // reloadShaders); programs for more textures are added as batches first need them.
     size_t programBuilds() const { return programBuilds_; }
 
     // True when a GL context is current and the host has not said otherwise.
@@ -62,17 +72,26 @@ public:
 private:
     struct Vertex;
     struct Batch;
+    struct Run;
+    struct Program {
+        unsigned name = 0;
+        int projectionLocation = -1;
+        std::array<float, 4> projection{};  // the value last set
+    };
+    static constexpr unsigned kUnknownProgram = ~0u;
 
     bool ensureResources();
     void forgetNames();
-    void buildProgram();
+    void makePrograms();
+    Program& programFor(int units);
+    void useProgram(int units, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
     unsigned textureFor(const core::Texture* texture);
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);
-    void flush(const Batch& batch);
+    void flush(const Batch& batch, const std::array<float, 4>& projection, size_t& windowStart);
 
     // Shared with every uploaded texture, so a texture that outlives the renderer (or its
     // context) never deletes a name that means nothing any more.
@@ -85,8 +104,9 @@ private:
     bool contextAvailable_ = true;
     int textureUnits_ = 1;
 
-    unsigned program_ = 0;
-    int projectionLocation_ = -1;
+    std::array<Program, kMaxBatchTextures + 1> programs_{};  // by number of textures
+    bool programsMade_ = false;
+    unsigned currentProgram_ = kUnknownProgram;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
     bool stateKnown_ = false;
@@ -94,6 +114,8 @@ private:
     core::BlendMode blend_{};
 
     std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
+    std::vector<Batch> batches_;
     FrameStats stats_;
     size_t framesDrawn_ = 0, framesSkipped_ = 0, programBuilds_ = 0;
 };

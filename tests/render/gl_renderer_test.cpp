@@ -201,23 +201,26 @@ TEST_F(RendererTest, ZOrderThenOrderOfAddingDecideWhatIsOnTop) {
     }
 }
 
-TEST_F(RendererTest, ConsecutiveQuadsShareDrawCallsUntilTexturesRunOutOrTheBlendChanges) {
+// Small images share draw calls until the textures run out or the blend changes; a run of one
+// texture covering many pixels (the full-screen background here) draws alone.
+TEST_F(RendererTest, SmallImagesShareDrawCallsUntilTexturesRunOutOrTheBlendChanges) {
     struct Case {
         const char* name;
-        std::vector<std::string> images;  // "" is a plain rectangle, "+" an additive particle burst
-        size_t drawCalls;
+        std::vector<std::string> images;  // "" a plain rectangle, "+" an additive burst, "*" a large image
+        size_t drawCalls;                 // the background's own call included
     };
     std::vector<std::string> sixteen;
     for (int i = 0; i < 16; ++i) sixteen.push_back("t" + std::to_string(i) + ".png");
     std::vector<std::string> cycling;
     for (int i = 0; i < 60; ++i) cycling.push_back("t" + std::to_string(i % 3) + ".png");
     const Case cases[] = {
-        {"one image many times over the background", std::vector<std::string>(50, "red.png"), 1},
-        {"three images in turn", cycling, 1},
-        // With the background's white texture: 17 textures, 8 to a draw call.
-        {"sixteen images, one each", sixteen, (17 + render::kMaxBatchTextures - 1) / render::kMaxBatchTextures},
-        {"images and plain rectangles", {"red.png", "", "t1.png", "", "red.png"}, 1},
-        {"an additive burst in between", {"red.png", "+", "red.png"}, 3},
+        {"one image many times over the background", std::vector<std::string>(50, "red.png"), 2},
+        {"three images in turn", cycling, 2},
+        {"sixteen images, one each", sixteen, 1 + 16 / render::kMaxBatchTextures},
+        {"images and plain rectangles", {"red.png", "", "t1.png", "", "red.png"}, 2},
+        {"an additive burst in between", {"red.png", "+", "red.png"}, 4},
+        {"a large image in between", {"red.png", "t1.png", "*", "t2.png", "red.png"}, 4},
+        {"a large image drawn twice in a row", {"t1.png", "*", "*", "t1.png"}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +234,10 @@ TEST_F(RendererTest, ConsecutiveQuadsShareDrawCallsUntilTexturesRunOutOrTheBlend
                 auto& burst = add(std::make_unique<core::ParticleSystem>("burst", def), {512, 384});
                 burst.update(0.35);  // a few particles out before the frame
                 added.push_back(&burst);
+            } else if (name == "*") {
+                auto& large = image("quadrants.png", {300, 300});
+                large.setScale(3, 3);  // 192 design units square: 96 × 96 surface pixels
+                added.push_back(&large);
             } else {
                 added.push_back(name.empty() ? &rect(10, 10, kBlue, {100, 100}) : &image(name, {100, 100}));
             }
@@ -238,6 +245,28 @@ TEST_F(RendererTest, ConsecutiveQuadsShareDrawCallsUntilTexturesRunOutOrTheBlend
         draw();
         EXPECT_EQ(surface.renderer->lastFrame().drawCalls, c.drawCalls);
         EXPECT_EQ(surface.renderer->lastFrame().quads, engine->drawList().quads.size());
+        for (core::Node* n : added) n->removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
+// Small images share one call, each through its own texture unit: every one still shows its
+// own image, whatever the number of textures its batch holds.
+TEST_F(RendererTest, EveryImageOfASharedBatchShowsItsOwnTexture) {
+    for (int count : {2, 3, render::kMaxBatchTextures, render::kMaxBatchTextures + 3}) {
+        SCOPED_TRACE(std::to_string(count) + " images");
+        std::vector<core::Node*> added;
+        for (int i = 0; i < count; ++i) {
+            auto& s = image("t" + std::to_string(i) + ".png", {100.0f + 40.0f * float(i), 300});
+            s.setScale(2, 2);  // 16 design units: 8 surface pixels, still a small run
+            added.push_back(&s);
+        }
+        const core::Image shot = draw();
+        EXPECT_EQ(surface.renderer->lastFrame().drawCalls, size_t(1 + (count + render::kMaxBatchTextures - 1) / render::kMaxBatchTextures));
+        for (int i = 0; i < count; ++i) {
+            const Rgba expected{i * 16, 0, 0};
+            EXPECT_TRUE(near(at(shot, 100.0f + 40.0f * float(i), 300), expected, 2)) << "image " << i << ": " << at(shot, 100.0f + 40.0f * float(i), 300);
+        }
         for (core::Node* n : added) n->removeFromParent();
         core::destroyRetiredNodes();
     }
