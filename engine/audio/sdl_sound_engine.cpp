@@ -28,6 +28,8 @@ std::unique_ptr<SdlSoundEngine> SdlSoundEngine::open(std::filesystem::path asset
         core::warn(std::string("sound: no audio (") + SDL_GetError() + "); playing silently");
         return nullptr;
     }
+    // A cut-short WAV is a bad file, not a shorter sound: refuse it so it warns.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     Mix_Init(MIX_INIT_MP3);  // WAV needs nothing; without MP3 those files warn when played
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         core::warn(std::string("sound: no audio device (") + Mix_GetError() + "); playing silently");
