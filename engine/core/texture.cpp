@@ -45,8 +45,35 @@ bool writePng(const std::filesystem::path& path, const Image& image) {
     return ok;
 }
 
-Texture::Texture(std::string name, Image image, bool placeholder)
-    : name_(std::move(name)), image_(std::move(image)), placeholder_(placeholder) {}
+Texture::Texture(std::string name, Image image, bool placeholder, std::filesystem::path source)
+    : name_(std::move(name)),
+      image_(std::move(image)),
+      placeholder_(placeholder),
+      width_(image_.width),
+      height_(image_.height),
+      source_(placeholder ? std::filesystem::path() : std::move(source)) {}
+
+bool Texture::dropPixels() const {
+    if (source_.empty() || image_.rgba.empty()) return false;
+    image_ = Image{image_.width, image_.height, {}};
+    return true;
+}
+
+const Image& Texture::image() const {
+    if (!image_.rgba.empty() || source_.empty()) return image_;
+    std::string why;
+    std::optional<Image> again;
+    if (const auto bytes = readWholeFile(source_, &why))
+        again = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why);
+    if (!again) {
+        warn("image \"" + name_ + "\": " + why + "; showing a placeholder");
+        again = placeholderImage();
+        placeholder_ = true;
+        source_.clear();
+    }
+    image_ = std::move(*again);
+    return image_;
+}
 
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -88,7 +115,7 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
         warn("image \"" + key + "\": " + why + "; showing a placeholder");
         image = placeholderImage();
     }
-    auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder);
+    auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder, root_ / key);
     textures_.emplace(std::move(key), Entry{texture, ++asks_});
     return texture;
 }
@@ -120,7 +147,7 @@ void TextureCache::trimUnused() {
     bool full = false;
     std::vector<std::string> drop;
     for (const auto& [asked, name] : spares) {
-        const size_t bytes = textures_.at(*name).texture->image().rgba.size();
+        const size_t bytes = textures_.at(*name).texture->pixelBytes();
         full = full || kept + bytes > spareBudget_;
         if (full) drop.push_back(*name);
         else kept += bytes;
@@ -130,7 +157,7 @@ void TextureCache::trimUnused() {
 
 size_t TextureCache::pixelBytes() const {
     size_t bytes = 0;
-    for (const auto& [name, entry] : textures_) bytes += entry.texture->image().rgba.size();
+    for (const auto& [name, entry] : textures_) bytes += entry.texture->pixelBytes();
     return bytes;
 }
 

@@ -37,20 +37,33 @@ public:
 
 class Texture {
 public:
-    Texture(std::string name, Image image, bool placeholder);
+    // `source`: the file the pixels came from, so they can be dropped and read again; empty
+    // for pixels made in memory (the placeholder), which are always kept.
+    Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {});
     const std::string& name() const { return name_; }
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
-    const Image& image() const { return image_; }
+    // The size first decoded; it stays the sprite's size whatever a later read gives.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The pixels. After dropPixels they are read from the source file again on this call (a
+    // file gone bad by then gives the placeholder's pixels and one warning).
+    const Image& image() const;
     bool placeholder() const { return placeholder_; }
+    // Bytes of the decoded pixels at the first size, held now or not.
+    size_t pixelBytes() const { return size_t(width_) * size_t(height_) * 4; }
+    bool holdsPixels() const { return !image_.rgba.empty(); }
+    // For a renderer that keeps its own copy after the upload: frees the decoded pixels if the
+    // source file can give them back. Returns whether it did.
+    bool dropPixels() const;
 
     // The renderer's upload; created on first draw, reset by TextureCache::reloadAll.
     mutable std::unique_ptr<GpuTexture> gpu;
 
 private:
     std::string name_;
-    Image image_;
-    bool placeholder_;
+    mutable Image image_;
+    mutable bool placeholder_;
+    int width_, height_;
+    mutable std::filesystem::path source_;
 };
 
 class TextureCache {
@@ -75,7 +88,8 @@ public:
     size_t spareBudget() const { return spareBudget_; }
     size_t size() const { return textures_.size(); }
     const std::filesystem::path& root() const { return root_; }
-    // Bytes of decoded pixels held by the cache.
+    // Bytes of decoded pixels of the cached textures, whether held in memory now or dropped
+    // after upload (then the renderer holds them).
     size_t pixelBytes() const;
 
 private:

@@ -315,6 +315,8 @@ GLuint GlRenderer::textureFor(const core::Texture* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (!boundTextures_.empty()) boundTextures_[0] = name;
     texture->gpu = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_);
+    // The driver has its own copy now; after a lost context the file gives the pixels again.
+    texture->dropPixels();
     ++stats_.textureUploads;
     return name;
 }

@@ -3,6 +3,7 @@
 // Only the headless driver lives here. A windowed run hands over to shape-puzzle-window beside
 // this executable, so a script run starts without loading SDL and its many libraries.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,11 @@ int runWindowProgram(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Decoded images and the GL driver's copies of them are megabytes each. glibc raises its
+    // mapping threshold after the first such block is freed and serves the next ones from the
+    // heap, where freed backgrounds leave holes that stay resident; a fixed threshold keeps
+    // every large block mapped on its own and given back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     auto options = host::parseOptions(argc, argv);
     if (!options) return 2;
     if (!options->script) return runWindowProgram(argv);

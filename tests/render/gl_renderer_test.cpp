@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/layer.h"
+#include "engine/core/log.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/sprite.h"
 #include "render_fixture.h"
@@ -327,6 +328,53 @@ TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
         EXPECT_EQ(r.lastFrame().textureUploads, 2u);
         const core::Image after = surface.read();
         EXPECT_TRUE(after.rgba == before.rgba) << "the frame after the new context differs";
+    }
+}
+
+// Once uploaded, an image read from a file lives in the driver only; a lost context reads the
+// file again. Pixels made in memory (the placeholder) cannot be read again and stay.
+TEST_F(RendererTest, UploadedImagesLeaveTheirPixelsToTheDriverUntilALostContext) {
+    auto& sprite = image("quadrants.png", {300, 400});
+    sprite.setScale(3, 3);
+    auto& missing = image("missing.png", {700, 400});
+    const core::Texture& texture = *sprite.texture();
+    EXPECT_TRUE(texture.holdsPixels()) << "decoded, not drawn yet";
+    const size_t cached = engine->textures().pixelBytes();
+    const core::Image before = draw();
+    EXPECT_FALSE(texture.holdsPixels());
+    EXPECT_TRUE(missing.texture()->holdsPixels());
+    EXPECT_EQ(engine->textures().pixelBytes(), cached) << "the budget counts dropped pixels too";
+
+    struct Case {
+        const char* name;
+        bool spoilFile;
+    };
+    for (const Case& c : {Case{"the file as it was", false}, Case{"the file gone bad meanwhile", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.spoilFile) assets.write("quadrants.png", "no longer a picture");
+        const int warnings = core::warningCount();
+        ASSERT_TRUE(surface.context->recreateContext());
+        surface.renderer->reinitPrimitiveState();
+        surface.renderer->invalidateStateCache();
+        surface.renderer->reloadShaders();
+        engine->textures().reloadAll();
+        surface.renderer->restoreDefaultState();
+        const core::Image after = draw();
+        // Read again, uploaded and dropped again; the placeholder's pixels stay.
+        EXPECT_EQ(texture.holdsPixels(), c.spoilFile);
+        EXPECT_EQ(texture.width(), 64) << "the sprite keeps its size";
+        if (!c.spoilFile) {
+            EXPECT_TRUE(after.rgba == before.rgba) << "the frame after the new context differs";
+            EXPECT_EQ(core::warningCount(), warnings);
+        } else {
+            EXPECT_TRUE(texture.placeholder());
+            EXPECT_EQ(core::warningCount(), warnings + 1);
+            // Where the quadrants were: the placeholder's magenta and white checks now.
+            for (core::Vec2 p : {core::Vec2{260, 440}, core::Vec2{340, 360}}) {
+                const Rgba c = at(after, p.x, p.y);
+                EXPECT_TRUE(near(c, {255, 0, 255}, 2) || near(c, {255, 255, 255}, 2)) << c;
+            }
+        }
     }
 }
 
