@@ -101,6 +101,8 @@ bool EglOffscreen::recreateContext() {
     return true;
 }
 
+void EglOffscreen::finishFrames() const { glFinish(); }
+
 core::Image EglOffscreen::readPixels() const {
     core::Image image{width_, height_, std::vector<uint8_t>(size_t(width_) * size_t(height_) * 4)};
     std::vector<uint8_t> bottomUp(image.rgba.size());

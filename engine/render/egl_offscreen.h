@@ -27,6 +27,10 @@ public:
     bool recreateContext();
     // The pixels drawn so far, rows top to bottom.
     core::Image readPixels() const;
+    // Returns once every frame drawn so far is complete. A window's swap paces its frames; an
+    // off-screen surface is never swapped, and frames handed to the driver faster than it
+    // rasterises them queue there, each holding memory. Call it where a swap would be.
+    void finishFrames() const;
 
 private:
     EglOffscreen() = default;

@@ -9,12 +9,31 @@
 namespace host {
 namespace {
 
+// The renderer with a swap's wait after each frame, so frames never queue in the driver.
+class PacedRenderer final : public core::Renderer {
+public:
+    PacedRenderer(render::GlRenderer& renderer, const render::EglOffscreen& context)
+        : renderer_(renderer), context_(context) {}
+    void drawFrame(const core::DrawList& list) override {
+        renderer_.drawFrame(list);
+        context_.finishFrames();
+    }
+    void reinitPrimitiveState() override { renderer_.reinitPrimitiveState(); }
+    void invalidateStateCache() override { renderer_.invalidateStateCache(); }
+    void reloadShaders() override { renderer_.reloadShaders(); }
+    void restoreDefaultState() override { renderer_.restoreDefaultState(); }
+
+private:
+    render::GlRenderer& renderer_;
+    const render::EglOffscreen& context_;
+};
+
 class EglTarget final : public OffscreenTarget {
 public:
     EglTarget(std::unique_ptr<render::EglOffscreen> context) : context_(std::move(context)) {
         renderer_.setViewportSize(context_->width(), context_->height());
     }
-    core::Renderer& renderer() override { return renderer_; }
+    core::Renderer& renderer() override { return paced_; }
     bool screenshot(const std::filesystem::path& path) override {
         return context_->makeCurrent() && core::writePng(path, context_->readPixels());
     }
@@ -23,6 +42,7 @@ private:
     // The context goes last: the renderer frees its names in it.
     std::unique_ptr<render::EglOffscreen> context_;
     render::GlRenderer renderer_;
+    PacedRenderer paced_{renderer_, *context_};
 };
 
 }  // namespace
