@@ -8,9 +8,11 @@ namespace core {
 namespace {
 Engine* gCurrent = nullptr;
 
-// Images kept decoded (and uploaded) after the scene that used them is gone: about the level
-// select screen and the level last played, so going back and forth decodes nothing.
-constexpr size_t kSpareTextureBytes = 12u << 20;
+// Images kept decoded (and uploaded) after the scene that used them is gone: the level select
+// screen's while a level runs, the level just played (its celebration included) while the
+// level select screen runs, so going back and forth decodes nothing. Each screen is about
+// 4.5 MB of pixels; with a renderer the driver holds them, on top of its own 80 MB.
+constexpr size_t kSpareTextureBytes = 8u << 20;
 
 void collect(Node& node, std::vector<Node*>& out) {
     out.push_back(&node);
