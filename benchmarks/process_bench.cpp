@@ -169,6 +169,23 @@ void BM_EglBaselinePeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_EglBaselinePeakMemory)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The driver's share of any program that draws: the context, one shader compiled, one
+// textured quad rasterised.
+void BM_EglDrawBaselinePeakMemory(benchmark::State& state) {
+    double peak = 0;
+    for (auto _ : state) {
+        const RunResult r = runProcess(SHAPE_BENCH_EGL_BASELINE, {"--draw"}, "");
+        if (!ok(r)) {
+            state.SkipWithError("the EGL baseline program failed to draw");
+            return;
+        }
+        state.SetIterationTime(r.toExit);
+        peak = std::max(peak, r.peakMegabytes);
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_EglDrawBaselinePeakMemory)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // --print-session-script: the script of the memory runs, to run it by hand.

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
         {"5 peak RSS, 17 levels, 3 completed", figure("BM_SessionPeakMemory/render:0/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::AtMost, 40},
         {"5 peak RSS, same with --render", figure("BM_SessionPeakMemory/render:1/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::AtMost, 110},
         {"5 peak RSS, empty EGL program", figure("BM_EglBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
+        {"5 peak RSS, EGL program drawing one quad", figure("BM_EglDrawBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
     };
 
     bool allHeld = true;
