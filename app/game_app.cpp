@@ -1,6 +1,6 @@
 #include "game_app.h"
 
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 #include "screens.h"
 

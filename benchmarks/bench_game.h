@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 #include "levels/level_scene.h"
 

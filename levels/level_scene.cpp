@@ -6,7 +6,7 @@
 
 #include "app/screens.h"
 #include "celebration.h"
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/format.h"
 
 namespace game {

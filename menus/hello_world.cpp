@@ -1,7 +1,7 @@
 #include "hello_world.h"
 
 #include "app/screens.h"
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 
 #ifndef SHAPE_AD_UNIT_ID
 #error "SHAPE_AD_UNIT_ID comes from the build settings"

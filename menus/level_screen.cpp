@@ -1,7 +1,7 @@
 #include "level_screen.h"
 
 #include "app/screens.h"
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/format.h"
 
 namespace game {

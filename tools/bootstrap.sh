@@ -20,8 +20,10 @@ install_missing() {
     echo "setup: installing ${missing[*]}" >&2
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    # Several builds may set up at once: wait for another's apt instead of failing.
+    local wait=(-o DPkg::Lock::Timeout=1200)
+    $sudo apt-get "${wait[@]}" update -qq >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
 configure_and_build() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "sound_engine.h"
+#include "engine/core/sound_engine.h"
 
 struct Mix_Chunk;
 

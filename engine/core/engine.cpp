@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 
 namespace core {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/entry_points.h"
 #include "app/screens.h"
 #include "dump.h"
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 #include "offscreen.h"
 

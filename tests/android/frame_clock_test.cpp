@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/android/host_bridge.h"
+#include "hosts/android/host_bridge.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/android/host_bridge.h"
+#include "hosts/android/host_bridge.h"
 #include "engine/render/egl_offscreen.h"
 #include "tests/support/game_harness.h"
 

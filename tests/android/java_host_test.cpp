@@ -1,7 +1,7 @@
 // open-URL into a VM started in this process, from the VM's own thread and from threads it
 // has never seen, against the test host's PuzzleActivity.
 
-#include "engine/android/java_host.h"
+#include "hosts/android/java_host.h"
 
 #include <gtest/gtest.h>
 #include <jni.h>

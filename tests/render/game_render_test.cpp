@@ -18,7 +18,7 @@
 
 #include "app/entry_points.h"
 #include "app/screens.h"
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 #include "engine/core/sprite.h"
 #include "engine/core/texture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 
 namespace testing_support {

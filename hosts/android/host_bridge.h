@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-#include "engine/audio/sound_engine.h"
+#include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 #include "engine/render/gl_renderer.h"
 
