@@ -1,13 +1,25 @@
 #include "random_source.h"
 
 #include <stdlib.h>
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>  // getentropy: the browser's crypto source
+#endif
 
 namespace core {
 namespace {
 
 class SystemRandom final : public RandomSource {
 public:
+#ifdef __EMSCRIPTEN__
+    // Emscripten's C library has no arc4random.
+    uint32_t next() override {
+        uint32_t value = 0;
+        getentropy(&value, sizeof value);
+        return value;
+    }
+#else
     uint32_t next() override { return arc4random(); }
+#endif
 };
 
 // splitmix64: tiny, well mixed, and the same on every platform.

@@ -1,7 +1,9 @@
 #include "script.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -18,10 +20,22 @@ std::vector<std::string> words(std::string_view line) {
 }
 
 std::optional<double> number(const std::string& s) {
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library has no floating-point from_chars: strtod, held to the
+    // same plain decimal form (no sign '+', no spaces, no hexadecimal).
+    if (s.empty() || s[0] == '+' || std::isspace((unsigned char)s[0]) ||
+        s.find_first_of("xX") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+#else
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+#endif
 }
 
 std::optional<long> whole(const std::string& s) {

@@ -1,0 +1,89 @@
+// The page's side of the host (web_main.cpp): what the C++ side calls on Module, the settings
+// folder in IndexedDB, and the browser's back gesture.
+var sp = window.shapePuzzle = window.shapePuzzle || {};
+var query = new URLSearchParams(location.search);
+Module.canvas = document.getElementById('canvas');
+Module.shapeTestMode = query.has('test');
+Module.shapeSeed = parseInt(query.get('seed') || '0', 10);
+Module.shapeLevel = parseInt(query.get('level') || '0', 10);
+sp.progress = {saves: 0, acknowledged: 0, failed: 0};
+
+// A write to IndexedDB counts as done only once it is on the disk ("strict"); Chromium's
+// default lets a completed transaction still sit in the operating system's cache.
+(function() {
+  var open = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function(stores, mode, options) {
+    if (mode === 'readwrite' && !options) options = {durability: 'strict'};
+    return options ? open.call(this, stores, mode, options) : open.call(this, stores, mode);
+  };
+})();
+
+// The settings file lives in /progress, a folder kept in IndexedDB: read in before the game
+// starts, written back after every flush of the settings store.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  FS.mkdir('/progress');
+  FS.mount(IDBFS, {}, '/progress');
+  addRunDependency('progress');
+  FS.syncfs(true, function(error) {
+    if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
+    removeRunDependency('progress');
+  });
+});
+
+// One copy to IndexedDB at a time; a flush during one is written by the next, which starts
+// as soon as the first completes. The save is acknowledged when IndexedDB reports its
+// transaction complete.
+var saving = false, saveAgain = false;
+Module.shapeSaveProgress = function() {
+  if (saving) { saveAgain = true; return; }
+  saving = true;
+  var save = ++sp.progress.saves;
+  FS.syncfs(false, function(error) {
+    saving = false;
+    if (error) { sp.progress.failed++; console.warn('progress: not saved (' + error + ')'); }
+    else sp.progress.acknowledged = save;
+    if (saveAgain) { saveAgain = false; Module.shapeSaveProgress(); }
+  });
+};
+
+Module.shapeFirstFrame = function() {
+  sp.firstFrame = performance.now();
+  var loading = document.getElementById('loading');
+  if (loading) loading.remove();
+};
+
+Module.shapeReady = function() { sp.ready = true; };
+
+Module.shapeNoWebGL = function() {
+  document.body.classList.add('no-webgl');
+};
+
+// The game ended (the Back key on the main screen): a back gesture that did it leaves the
+// page; otherwise the page offers to play again.
+var leaving = false;
+Module.shapeEnded = function() {
+  sp.ended = true;
+  if (leaving) { history.back(); return; }
+  document.body.classList.add('ended');
+};
+
+// The browser's back gesture is the Back key: a guard entry in the history catches it, and is
+// put back while the game runs, so the page is never left by accident.
+if (!Module.shapeTestMode) {
+  history.pushState({shapePuzzle: true}, '');
+  window.addEventListener('popstate', function() {
+    if (!Module._sp_back) return;
+    leaving = true;
+    if (Module._sp_back()) {
+      leaving = false;
+      history.pushState({shapePuzzle: true}, '');
+    }
+  });
+}
+
+sp.dump = function() { return JSON.parse(UTF8ToString(Module._sp_dump())); };
+sp.runScript = function(text) {
+  var out = UTF8ToString(Module.ccall('sp_run_script', 'number', ['string'], [text]));
+  return out.split('\n').filter(function(l) { return l; });
+};

@@ -1,0 +1,441 @@
+// The browser host: the page's canvas as the surface (WebGL 1 through Emscripten's EGL), the
+// browser's animation frames as the clock, touches and the mouse as fingers, Escape, Backspace
+// and the history's back as the Back key, page visibility as background and foreground, Web
+// Audio for sound, and the settings file in an IndexedDB-backed folder (page/pre.js).
+//
+// With ?test in the page's address the clock does not run by itself: the page's tests drive it
+// with the script driver's commands (sp_run_script), one exact 1/60 s frame at a time.
+
+#include <EGL/egl.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/entry_points.h"
+#include "app/screens.h"
+#include "engine/core/engine.h"
+#include "engine/core/sound_engine.h"
+#include "engine/render/gl_renderer.h"
+#include "hosts/desktop/dump.h"
+#include "hosts/desktop/script.h"
+#include "web_sound_engine.h"
+
+namespace web {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kAssets = "/assets";
+constexpr const char* kSettings = "/progress/settings";  // page/pre.js mounts /progress
+constexpr double kFrame = 1.0 / 60;
+
+// The page shows no advertising and never leaves itself: a request is only written down.
+class WebHost final : public core::HostServices {
+public:
+    void openURL(const std::string& request) override {
+        requests.push_back(request);
+        EM_ASM({ console.log('open-URL request, not opened: ' + UTF8ToString($0)); }, request.c_str());
+    }
+    std::vector<std::string> requests;
+};
+
+// Plays through Web Audio and keeps the calls, in the script driver's words, for dumps.
+class TeeSound final : public audio::SoundEngine {
+public:
+    explicit TeeSound(audio::SoundEngine& real) : real_(real) {}
+    void playEffect(const std::string& f) override { record_.playEffect(f), real_.playEffect(f); }
+    void stopAllEffects() override { record_.stopAllEffects(), real_.stopAllEffects(); }
+    void pauseAllEffects() override { record_.pauseAllEffects(), real_.pauseAllEffects(); }
+    void resumeAllEffects() override { record_.resumeAllEffects(), real_.resumeAllEffects(); }
+    void pauseMusic() override { record_.pauseMusic(), real_.pauseMusic(); }
+    void resumeMusic() override { record_.resumeMusic(), real_.resumeMusic(); }
+    void setMusicVolume(float v) override { record_.setMusicVolume(v), real_.setMusicVolume(v); }
+    void setEffectsVolume(float v) override { record_.setEffectsVolume(v), real_.setEffectsVolume(v); }
+    std::vector<std::string>& calls() { return record_.calls; }
+
+private:
+    audio::SoundEngine& real_;
+    audio::RecordingSoundEngine record_;
+};
+
+struct Page {
+    WebSoundEngine webSound{kAssets};
+    TeeSound sound{webSound};
+    WebHost host;
+    render::GlRenderer renderer;
+    std::unique_ptr<core::Engine> engine;
+    bool testMode = false;
+    bool hidden = false;
+    bool sizeChanged = false;
+    bool ended = false;
+    int width = 0, height = 0;  // canvas pixels
+    double pixelsPerCss = 1;
+    double lastFrameMs = -1;
+    bool firstFrameMarked = false;
+    // Fingers: browser touch identifier -> our small id (0 is the mouse).
+    std::map<long, int> fingers;
+    bool mouseDown = false;
+    size_t audioSeen = 0, urlsSeen = 0;
+    // The settings file as last handed to IndexedDB.
+    ino_t settingsIno = 0;
+    off_t settingsSize = -1;
+    long long settingsMtime = -1;
+};
+
+Page* page = nullptr;
+
+bool live() { return page && page->engine && !page->engine->ended(); }
+
+// After a flush has replaced the settings file, the page copies it into IndexedDB at once.
+void syncSettingsIfChanged() {
+    struct stat st {};
+    if (::stat(kSettings, &st) != 0) return;
+    const long long mtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    if (st.st_ino == page->settingsIno && st.st_size == page->settingsSize && mtime == page->settingsMtime) return;
+    page->settingsIno = st.st_ino;
+    page->settingsSize = st.st_size;
+    page->settingsMtime = mtime;
+    EM_ASM({ Module.shapeSaveProgress(); });
+}
+
+void checkEnded() {
+    if (!page->engine || !page->engine->ended() || page->ended) return;
+    page->ended = true;
+    page->engine->settings().flush();
+    syncSettingsIfChanged();
+    if (!page->testMode) emscripten_cancel_main_loop();
+    EM_ASM({ Module.shapeEnded(); });
+}
+
+// Every handler ends here: whatever the game did may have stored progress or ended it.
+void afterInput() {
+    if (!page->engine) return;
+    syncSettingsIfChanged();
+    checkEnded();
+}
+
+void readCanvasSize() {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    page->width = std::max(1, int(std::lround(cssWidth * ratio)));
+    page->height = std::max(1, int(std::lround(cssHeight * ratio)));
+    page->pixelsPerCss = cssWidth > 0 ? page->width / cssWidth : ratio;
+    emscripten_set_canvas_element_size(kCanvas, page->width, page->height);
+}
+
+// The window changed size or pixel density: the surface is made anew at the new size and the
+// design area stretches over it (exact fit), as on the desktop.
+void applySize() {
+    page->sizeChanged = false;
+    const int oldWidth = page->width, oldHeight = page->height;
+    readCanvasSize();
+    if (page->width == oldWidth && page->height == oldHeight) return;
+    page->engine->setFrameSize({float(page->width), float(page->height)});
+    page->renderer.setViewportSize(page->width, page->height);
+}
+
+core::Vec2 pixelOf(double cssX, double cssY) {
+    return {float(cssX * page->pixelsPerCss), float(cssY * page->pixelsPerCss)};
+}
+
+int fingerFor(long identifier) {
+    if (auto it = page->fingers.find(identifier); it != page->fingers.end()) return it->second;
+    std::set<int> used;
+    for (auto& [_, id] : page->fingers) used.insert(id);
+    int id = 1;
+    while (used.count(id)) ++id;
+    page->fingers[identifier] = id;
+    return id;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
+    unlockSound();
+    if (!live()) return EM_TRUE;
+    core::TouchPhase phase = core::TouchPhase::Moved;
+    switch (type) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART: phase = core::TouchPhase::Began; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: phase = core::TouchPhase::Ended; break;
+        case EMSCRIPTEN_EVENT_TOUCHCANCEL: phase = core::TouchPhase::Cancelled; break;
+        default: break;
+    }
+    std::vector<core::TouchInput> changed;
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = event->touches[i];
+        if (!t.isChanged) continue;
+        changed.push_back({fingerFor(t.identifier), pixelOf(t.clientX, t.clientY)});
+        if (phase == core::TouchPhase::Ended || phase == core::TouchPhase::Cancelled) page->fingers.erase(t.identifier);
+    }
+    if (!changed.empty()) page->engine->touches(phase, changed);
+    afterInput();
+    return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) unlockSound();
+    if (!live() || event->button != 0) return EM_FALSE;
+    core::TouchPhase phase;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (page->mouseDown) return EM_TRUE;
+        page->mouseDown = true;
+        phase = core::TouchPhase::Began;
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        if (!page->mouseDown) return EM_FALSE;
+        phase = core::TouchPhase::Moved;
+    } else {
+        if (!page->mouseDown) return EM_FALSE;
+        page->mouseDown = false;
+        phase = core::TouchPhase::Ended;
+    }
+    const core::TouchInput finger{0, pixelOf(event->clientX, event->clientY)};
+    page->engine->touches(phase, {&finger, 1});
+    afterInput();
+    return EM_TRUE;
+}
+
+void pressBack() {
+    if (!live()) return;
+    page->engine->backKey();
+    afterInput();
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*) {
+    unlockSound();
+    const std::string key = event->key;
+    if (key != "Escape" && key != "Backspace") return EM_FALSE;
+    if (!event->repeat) pressBack();
+    return EM_TRUE;  // Backspace must not go back in the history
+}
+
+void enterBackground() {
+    if (page->hidden) return;
+    page->hidden = true;
+    if (live()) page->engine->enterBackground();
+    // Fingers down when the page went away never come up.
+    page->fingers.clear();
+    page->mouseDown = false;
+}
+
+void enterForeground() {
+    if (!page->hidden) return;
+    page->hidden = false;
+    if (live()) page->engine->enterForeground();
+    page->lastFrameMs = -1;  // the time away is not game time
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (event->hidden) enterBackground();
+    else enterForeground();
+    afterInput();
+    return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    page->sizeChanged = true;
+    return EM_FALSE;
+}
+
+// Frame time: exactly the interval when a 60 Hz display keeps time, else what passed, at
+// most 0.1 s so that a stall slows the game instead of leaping it forward.
+double frameStep(double seconds, double interval) {
+    if (seconds >= interval * 0.8 && seconds <= interval * 1.2) return interval;
+    return std::clamp(seconds, 0.0, 0.1);
+}
+
+void markFirstFrame() {
+    if (page->firstFrameMarked || page->renderer.framesDrawn() == 0) return;
+    page->firstFrameMarked = true;
+    EM_ASM({ Module.shapeFirstFrame(); });
+}
+
+void tick() {
+    if (!live() || page->hidden) return;
+    if (page->sizeChanged) applySize();
+    const double now = emscripten_get_now();
+    const double dt = page->lastFrameMs < 0 ? page->engine->frameInterval()
+                                            : frameStep((now - page->lastFrameMs) / 1000, page->engine->frameInterval());
+    page->lastFrameMs = now;
+    page->engine->frame(dt);
+    markFirstFrame();
+    afterInput();
+}
+
+bool makeContext() {
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
+    const EGLint configAttributes[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig config;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) return false;
+    EGLSurface surface = eglCreateWindowSurface(display, config, 0, nullptr);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
+           eglMakeCurrent(display, surface, surface, context);
+}
+
+std::string dumpNow() {
+    auto& calls = page->sound.calls();
+    std::vector<std::string> audio(calls.begin() + long(page->audioSeen), calls.end());
+    std::vector<std::string> urls(page->host.requests.begin() + long(page->urlsSeen), page->host.requests.end());
+    page->audioSeen = calls.size();
+    page->urlsSeen = page->host.requests.size();
+    return host::dumpGame(*page->engine, {page->engine->time(), &audio, &urls}).dump();
+}
+
+// The script driver's commands, run at once on the exact 1/60 s clock (test mode).
+std::string runScript(const std::string& text) {
+    auto parsed = host::parseScript(text, {});
+    if (auto* error = std::get_if<host::ScriptError>(&parsed))
+        return "script:" + std::to_string(error->line) + ": " + error->message + "\n";
+    std::string out;
+    core::Engine& engine = *page->engine;
+    auto frames = [&](long n) {
+        for (long i = 0; i < n && engine.looping() && !engine.ended(); ++i) engine.frame(kFrame);
+    };
+    auto touch = [&](core::TouchPhase phase, float x, float y) {
+        const core::TouchInput finger{0, engine.designToPixel({x, y})};
+        engine.touches(phase, {&finger, 1});
+    };
+    using Kind = host::ScriptCommand::Kind;
+    for (const auto& c : std::get<std::vector<host::ScriptCommand>>(parsed)) {
+        switch (c.kind) {
+            case Kind::Frame: frames(c.frames); break;
+            case Kind::Down: touch(core::TouchPhase::Began, c.x1, c.y1); break;
+            case Kind::Move: touch(core::TouchPhase::Moved, c.x1, c.y1); break;
+            case Kind::Up: touch(core::TouchPhase::Ended, c.x1, c.y1); break;
+            case Kind::Cancel: touch(core::TouchPhase::Cancelled, c.x1, c.y1); break;
+            case Kind::Tap:
+                touch(core::TouchPhase::Began, c.x1, c.y1);
+                if (!engine.ended()) touch(core::TouchPhase::Ended, c.x1, c.y1);
+                break;
+            case Kind::Drag:
+                touch(core::TouchPhase::Began, c.x1, c.y1);
+                for (int i = 1; i <= c.steps && !engine.ended(); ++i) {
+                    const float t = float(i) / float(c.steps);
+                    touch(core::TouchPhase::Moved, i == c.steps ? c.x2 : c.x1 + (c.x2 - c.x1) * t,
+                          i == c.steps ? c.y2 : c.y1 + (c.y2 - c.y1) * t);
+                    if (!engine.ended()) frames(1);
+                }
+                if (!engine.ended()) touch(core::TouchPhase::Ended, c.x2, c.y2);
+                break;
+            case Kind::Back: engine.backKey(); break;
+            case Kind::Background: engine.enterBackground(); break;
+            case Kind::Foreground: engine.enterForeground(); break;
+            case Kind::Surface: game::onSurfaceCreated(c.width, c.height); break;
+            case Kind::Dump: out += dumpNow() + "\n"; break;
+            case Kind::Screenshot: break;  // refused by the parser without a renderer
+        }
+        if (engine.ended()) break;
+    }
+    afterInput();
+    return out;
+}
+
+// Decodes the sound files while the first screens run, so no effect waits for its file.
+void preloadSounds() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kAssets, error)) {
+        const auto ext = entry.path().extension();
+        if (ext == ".mp3" || ext == ".wav") page->webSound.preload(entry.path().filename().string());
+    }
+}
+
+}  // namespace
+}  // namespace web
+
+extern "C" {
+
+// The running game as the script driver's dump prints it; audio and URLs since the last call.
+EMSCRIPTEN_KEEPALIVE const char* sp_dump() {
+    static std::string text;
+    text = web::page && web::page->engine ? web::dumpNow() : "null";
+    return text.c_str();
+}
+
+// Test mode only: runs script commands, returns their output lines.
+EMSCRIPTEN_KEEPALIVE const char* sp_run_script(const char* script) {
+    static std::string text;
+    if (!web::page || !web::page->testMode) return "sp_run_script: not in test mode\n";
+    text = web::runScript(script);
+    return text.c_str();
+}
+
+// The history's back (page/pre.js): the Back key. Returns whether the game still runs.
+EMSCRIPTEN_KEEPALIVE int sp_back() {
+    if (web::page) web::pressBack();
+    return web::live() ? 1 : 0;
+}
+
+}
+
+int main() {
+    using namespace web;
+    page = new Page;  // lives as long as the page
+    page->testMode = EM_ASM_INT({ return Module.shapeTestMode ? 1 : 0; });
+    if (!makeContext()) {
+        EM_ASM({ Module.shapeNoWebGL(); });
+        return 0;
+    }
+    readCanvasSize();
+    page->renderer.setViewportSize(page->width, page->height);
+
+    core::EngineServices services;
+    services.sound = &page->sound;
+    services.host = &page->host;
+    services.renderer = &page->renderer;
+    const int seed = EM_ASM_INT({ return Module.shapeSeed | 0; });
+    if (seed) services.random = core::seededRandom(uint64_t(seed));
+    std::optional<std::filesystem::path> settings;
+    if (!page->testMode) settings = kSettings;  // tests of drawing never touch the player's progress
+    page->engine = std::make_unique<core::Engine>(core::EngineConfig{kAssets, settings}, std::move(services));
+    game::onLibraryLoaded(nullptr);
+    game::onSurfaceCreated(page->width, page->height);
+    if (const int level = EM_ASM_INT({ return Module.shapeLevel | 0; })) {
+        page->engine->replaceScene(game::levelScene(level));
+        page->engine->frame(0);
+    }
+    // What is on disk now is what IndexedDB holds already.
+    struct stat st {};
+    if (::stat(kSettings, &st) == 0) {
+        page->settingsIno = st.st_ino;
+        page->settingsSize = st.st_size;
+        page->settingsMtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
+    // Moves and the release count wherever the pointer is, as with a held finger.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) enterBackground();
+
+    if (page->testMode) {
+        EM_ASM({ Module.shapeReady(); });
+        return 0;
+    }
+    // The first frame now, so the page shows the game as soon as it can.
+    tick();
+    preloadSounds();
+    EM_ASM({ Module.shapeReady(); });
+    emscripten_set_main_loop(tick, 0, EM_FALSE);
+    return 0;
+}
