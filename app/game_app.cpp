@@ -2,6 +2,7 @@
 
 #include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
+#include "play_rules.h"
 #include "screens.h"
 
 namespace game {
@@ -12,8 +13,11 @@ bool GameApp::launched() {
     engine.setShowStats(false);
     engine.setFrameInterval(1.0 / 60);
     engine.sound().setMusicVolume(0.2f);
-    engine.sound().setEffectsVolume(1.0f);
+    // Full volume and the stretched fit unless a parent chose otherwise.
+    const ParentOptions options = currentParentOptions();
+    engine.sound().setEffectsVolume(effectsVolumeLevel(options.volume));
     engine.setDesignResolution({1024, 768}, core::ResolutionPolicy::ExactFit);
+    applyViewFit(engine, options);
     engine.runFirstScene(mainScreenScene());
     return true;
 }

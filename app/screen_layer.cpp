@@ -1,8 +1,16 @@
 #include "screen_layer.h"
 
+#include <string>
+#include <vector>
+
+#include "engine/core/action.h"
+
 namespace game {
 
 void ScreenLayer::initLayout() {
+    const ParentOptions options = currentParentOptions();
+    applyViewFit(engine(), options);
+    rules = PlayRules::from(options);
     windowSize = engine().windowSize();
     scaleX = windowSize.width * 0.0009765625f;
     scaleY = windowSize.height / 768.0f;
@@ -20,6 +28,64 @@ core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position
     sprite->setPosition(position);
     sprite->setScale(scaleX, scaleY);
     return addChild(std::move(sprite), z);
+}
+
+}  // namespace game
+
+namespace game {
+namespace {
+constexpr int kRingFrames = 12;
+}
+
+void ScreenLayer::showBackRing(core::Node& near, std::function<void()> atEnd) {
+    if (backRing_) backRing_->removeFromParent();
+    std::vector<std::string> frames;
+    for (int f = 1; f <= kRingFrames; ++f) frames.push_back("holdRing" + std::to_string(f) + ".png");
+    auto ring = core::Sprite::fromImage(frames.front());
+    ring->setPosition(near.position());
+    ring->setScale(scaleX, scaleY);
+    backRing_ = &addChild(std::move(ring), near.z() + 1);
+    backRingButton_ = &near;
+    backRing_->run(core::sequence(core::animateFrames(std::move(frames), rules.backHold / kRingFrames),
+                                  core::call([this, atEnd = std::move(atEnd)] {
+                                      backRing_->removeFromParent();
+                                      backRing_ = nullptr;
+                                      if (atEnd) atEnd();
+                                  })));
+}
+
+void ScreenLayer::pressBack(core::Node& button, std::function<void()> leave) {
+    if (rules.backHold <= 0) {
+        leave();
+        return;
+    }
+    backRingByKey_ = false;
+    showBackRing(button, std::move(leave));
+}
+
+void ScreenLayer::backKeyThen(core::Node& near, std::function<void()> leave) {
+    if (rules.backHold <= 0) {
+        leave();
+        return;
+    }
+    if (backRing_ && backRingByKey_) {
+        backRing_->removeFromParent();
+        backRing_ = nullptr;
+        leave();
+        return;
+    }
+    backRingByKey_ = true;
+    showBackRing(near, nullptr);
+}
+
+void ScreenLayer::releaseBack() {
+    if (!backRing_ || backRingByKey_) return;
+    backRing_->removeFromParent();
+    backRing_ = nullptr;
+}
+
+void ScreenLayer::moveDuringBack(core::Vec2 point) {
+    if (backRing_ && !backRingByKey_ && !backRingButton_->boundingBox().contains(point)) releaseBack();
 }
 
 }  // namespace game

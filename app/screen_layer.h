@@ -3,12 +3,14 @@
 // handler works on. Positions are design units (1024 × 768, origin bottom-left); a design
 // position (X, Y) is placed at (X · scaleX, Y · scaleY).
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/layer.h"
 #include "engine/core/sprite.h"
+#include "play_rules.h"
 
 namespace game {
 
@@ -18,6 +20,8 @@ public:
     float scaleX = 0;
     float scaleY = 0;
     core::Vec2 touchPoint{};
+    // Read from the parents' options when the screen is built.
+    PlayRules rules;
 
 protected:
     // Reads the window size and the scale factors, and turns on touch and the Back key.
@@ -31,6 +35,24 @@ protected:
     core::Sprite& addSprite(std::string_view image, core::Vec2 position, int z);
 
     static core::Engine& engine() { return core::Engine::current(); }
+
+    // Back buttons and the Back key go through these. Without the child lock `leave` runs at
+    // once. With it, a finger must stay on `button` for rules.backHold seconds while a ring
+    // fills around it; the Back key (hosts give no key-up) starts the ring and a second press
+    // while it fills leaves.
+    void pressBack(core::Node& button, std::function<void()> leave);
+    void backKeyThen(core::Node& near, std::function<void()> leave);
+    // The finger lifted or was cancelled; a move that left the button's box also ends a hold.
+    void releaseBack();
+    void moveDuringBack(core::Vec2 point);
+    core::Sprite* backRing() const { return backRing_; }
+
+private:
+    void showBackRing(core::Node& near, std::function<void()> atEnd);
+
+    core::Sprite* backRing_ = nullptr;
+    core::Node* backRingButton_ = nullptr;
+    bool backRingByKey_ = false;
 };
 
 // Builds a screen the way every screen is built: a new object, initialised, or nothing if its

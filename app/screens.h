@@ -10,6 +10,8 @@ namespace game {
 
 std::unique_ptr<core::Scene> mainScreenScene();   // menus/
 std::unique_ptr<core::Scene> levelSelectScene();  // menus/
+std::unique_ptr<core::Scene> parentsGateScene();  // menus/
+std::unique_ptr<core::Scene> parentsScene();      // menus/
 // Level 1 … 17; nullptr for any other number.
 std::unique_ptr<core::Scene> levelScene(int number);  // levels/
 

@@ -15,7 +15,7 @@ namespace {
 constexpr float kHomeEntryY = 850;  // above the 768-high board: pieces fall in from out of sight
 constexpr double kEntryDelay = 0.1, kEntryFall = 0.7, kWiggleStart = 1.0, kWiggleStep = 0.7;
 constexpr float kDropZoneSide = 40;
-constexpr double kCelebrationStart = 1.2, kCelebrationEnd = 15, kBalloonInterval = 0.5;
+constexpr double kCelebrationStart = 1.2, kBalloonInterval = 0.5;
 constexpr float kNextSwing = 15;
 constexpr double kNextSwingStep = 0.5, kPopFrameTime = 0.05;
 constexpr int kPopFrames = 5;
@@ -120,7 +120,7 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
     // The same finger down again starts a new sequence, whatever became of the last one.
     if (pickingFinger_ == touches.front().id) pickingFinger_.reset();
     if (backButton->boundingBox().contains(touchPoint)) {
-        goToLevelScreen();
+        pressBack(*backButton, [this] { goToLevelScreen(); });
         return;
     }
     if (nextButton->opacity() == 255 && nextButton->boundingBox().contains(touchPoint)) {
@@ -140,6 +140,7 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
 
 void LevelScene::touchesMoved(core::TouchSet touches) {
     const int rank = reduceToPickingFinger(touches);
+    moveDuringBack(touchPoint);
     if (!rank) return;
     core::Sprite& p = piece(rank);
     // Tested where the piece is now, so a finger faster than the piece leaves it behind.
@@ -151,6 +152,7 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
 }
 
 void LevelScene::touchesEnded(core::TouchSet touches) {
+    releaseBack();
     const int rank = reduceToPickingFinger(touches);
     if (!rank) return;
     pickingFinger_.reset();
@@ -165,6 +167,7 @@ void LevelScene::touchesEnded(core::TouchSet touches) {
 }
 
 void LevelScene::touchesCancelled(core::TouchSet touches) {
+    releaseBack();
     const int rank = reduceToPickingFinger(touches);
     if (!rank) return;
     pickingFinger_.reset();
@@ -173,8 +176,10 @@ void LevelScene::touchesCancelled(core::TouchSet touches) {
 }
 
 void LevelScene::backKeyPressed() {
-    engine().sound().stopAllEffects();
-    engine().replaceScene(levelSelectScene());
+    backKeyThen(*backButton, [] {
+        engine().sound().stopAllEffects();
+        engine().replaceScene(levelSelectScene());
+    });
 }
 
 void LevelScene::goToLevelScreen() {
@@ -234,7 +239,7 @@ void LevelScene::showRightShapeParticles() {
     settings.flush();
     // Both count from this placement.
     run(core::sequence(core::delay(kCelebrationStart), core::call([this] { showLevelCompleteParticles(); })));
-    run(core::sequence(core::delay(kCelebrationEnd), core::call([this] { stopBalloons(); })));
+    run(core::sequence(core::delay(rules.celebrationEnd), core::call([this] { stopBalloons(); })));
 }
 
 void LevelScene::showLevelCompleteParticles() {

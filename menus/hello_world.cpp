@@ -36,6 +36,7 @@ bool HelloWorld::init() {
                                    core::scaleTo(0.5, scaleX, scaleY)));
     playButton->run(core::repeatForever(core::sequence(core::delay(1.2), core::scaleTo(0.8, smallX, smallY),
                                                        core::scaleTo(0.8, scaleX, scaleY))));
+    parentsButton = &addSprite("btnParents.png", place(60, 60), 1);
     return true;
 }
 
@@ -48,6 +49,11 @@ void HelloWorld::goToPlayArea() {
 
 void HelloWorld::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
+    if (parentsButton->boundingBox().contains(touchPoint)) {
+        engine().sound().playEffect("nextPreviousBtnClick.mp3");
+        engine().replaceScene(parentsGateScene());
+        return;
+    }
     if (!playButton->boundingBox().contains(touchPoint)) return;
     engine().sound().playEffect("play_btn_click.mp3");
     playButton->run(core::sequence(core::scaleTo(0.3, scaleX + scaleX, scaleY + scaleY),
@@ -55,6 +61,8 @@ void HelloWorld::touchesBegan(core::TouchSet touches) {
     timers().once("goToPlayArea", 0.6, [this] { goToPlayArea(); });
 }
 
-void HelloWorld::backKeyPressed() { engine().end(); }
+void HelloWorld::backKeyPressed() {
+    backKeyThen(*parentsButton, [] { engine().end(); });
+}
 
 }  // namespace game

@@ -19,6 +19,8 @@ public:
     core::Sprite* playButton = nullptr;
     core::Sprite* backgroundSprite = nullptr;
     core::Sprite* titleSprite = nullptr;
+    // The way into the parents' corner, small and plain, in the bottom-left corner.
+    core::Sprite* parentsButton = nullptr;
 };
 
 }  // namespace game

@@ -56,12 +56,14 @@ void LevelScreen::goBackToMainScreen() { engine().replaceScene(mainScreenScene()
 void LevelScreen::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
     if (backButton->boundingBox().contains(touchPoint)) {
-        engine().sound().playEffect("nextPreviousBtnClick.mp3");
-        // The sum is a float; the factors are applied in double and the result narrowed.
-        const float sum = scaleX + scaleY;
-        backButton->run(core::sequence(core::scaleTo(0.3, float(double(sum) * 1.5 * 0.5)),
-                                       core::scaleTo(0.3, float(double(sum) * 0.5))));
-        timers().once("goBackToMainScreen", 0.5, [this] { goBackToMainScreen(); });
+        pressBack(*backButton, [this] {
+            engine().sound().playEffect("nextPreviousBtnClick.mp3");
+            // The sum is a float; the factors are applied in double and the result narrowed.
+            const float sum = scaleX + scaleY;
+            backButton->run(core::sequence(core::scaleTo(0.3, float(double(sum) * 1.5 * 0.5)),
+                                           core::scaleTo(0.3, float(double(sum) * 0.5))));
+            timers().once("goBackToMainScreen", 0.5, [this] { goBackToMainScreen(); });
+        });
         return;
     }
     for (int n = 1; n <= content::kLevelCount; ++n) {
@@ -76,9 +78,19 @@ void LevelScreen::touchesBegan(core::TouchSet touches) {
     }
 }
 
+void LevelScreen::touchesMoved(core::TouchSet touches) {
+    reduceTouch(touches);
+    moveDuringBack(touchPoint);
+}
+
+void LevelScreen::touchesEnded(core::TouchSet) { releaseBack(); }
+void LevelScreen::touchesCancelled(core::TouchSet) { releaseBack(); }
+
 void LevelScreen::backKeyPressed() {
-    engine().sound().stopAllEffects();
-    engine().replaceScene(mainScreenScene());
+    backKeyThen(*backButton, [] {
+        engine().sound().stopAllEffects();
+        engine().replaceScene(mainScreenScene());
+    });
 }
 
 }  // namespace game

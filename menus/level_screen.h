@@ -16,6 +16,10 @@ public:
 
     void touchesBegan(core::TouchSet touches) override;
     void backKeyPressed() override;
+    // Only a held back button (child lock) needs these.
+    void touchesMoved(core::TouchSet touches) override;
+    void touchesEnded(core::TouchSet touches) override;
+    void touchesCancelled(core::TouchSet touches) override;
     std::string_view screenName() const override { return "LevelScreen"; }
 
     int chosenLevel = 0;

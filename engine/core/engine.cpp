@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "engine/core/sound_engine.h"
@@ -54,9 +56,20 @@ Engine& Engine::current() {
 bool Engine::exists() { return gCurrent != nullptr; }
 
 void Engine::setDesignResolution(Size design, ResolutionPolicy policy) {
-    assert(policy == ResolutionPolicy::ExactFit);
-    (void)policy;
     designSize_ = design;
+    policy_ = policy;
+}
+
+// Every mapping between the surface and the design area goes through here and the two
+// functions below it, so touches land where the drawing put things.
+Engine::EvenFit Engine::evenFit() const {
+    const Size design = windowSize();
+    EvenFit fit;
+    if (design.width <= 0 || design.height <= 0 || frameSize_.width <= 0 || frameSize_.height <= 0) return fit;
+    fit.scale = std::min(frameSize_.width / design.width, frameSize_.height / design.height);
+    fit.margin = {(frameSize_.width - design.width * fit.scale) * 0.5f,
+                  (frameSize_.height - design.height * fit.scale) * 0.5f};
+    return fit;
 }
 
 Size Engine::windowSize() const { return designSize_ ? *designSize_ : frameSize_; }
@@ -65,11 +78,19 @@ Vec2 Engine::viewToDesign(Vec2 view) const { return {view.x, windowSize().height
 
 Vec2 Engine::pixelToView(Vec2 pixel) const {
     const Size design = windowSize();
+    if (policy_ == ResolutionPolicy::ShowAll) {
+        const EvenFit fit = evenFit();
+        return {(pixel.x - fit.margin.x) / fit.scale, (pixel.y - fit.margin.y) / fit.scale};
+    }
     return {pixel.x * design.width / frameSize_.width, pixel.y * design.height / frameSize_.height};
 }
 
 Vec2 Engine::designToPixel(Vec2 design) const {
     const Size window = windowSize();
+    if (policy_ == ResolutionPolicy::ShowAll) {
+        const EvenFit fit = evenFit();
+        return {fit.margin.x + design.x * fit.scale, fit.margin.y + (window.height - design.y) * fit.scale};
+    }
     return {design.x * frameSize_.width / window.width,
             (window.height - design.y) * frameSize_.height / window.height};
 }
@@ -138,10 +159,58 @@ void Engine::frame(double dt) {
     drawList_.quads.clear();
     drawList_.designSize = windowSize();
     if (running_) buildDrawList(*running_, drawList_);
+    if (policy_ == ResolutionPolicy::ShowAll) fitEvenly(drawList_);
     renderer_->drawFrame(drawList_);
 }
 
 const DrawList& Engine::drawList() { return drawList_; }
+
+// Widens the list's area to the surface's proportions with the design area in the middle, and
+// covers the strips on either side with the first quad's picture (the screen's background)
+// stretched over the whole surface and dimmed. The strips go on top, so nothing that lies
+// outside the design area (a piece before it falls in, a balloon rising off the top) shows.
+void Engine::fitEvenly(DrawList& list) const {
+    const EvenFit fit = evenFit();
+    const Size design = list.designSize;
+    const Vec2 offset{fit.margin.x / fit.scale, fit.margin.y / fit.scale};
+    const Size area{design.width + 2 * offset.x, design.height + 2 * offset.y};
+    if (offset.x < 0.5f / fit.scale && offset.y < 0.5f / fit.scale) return;  // no strip a pixel wide
+    for (Quad& q : list.quads)
+        for (Vec2& c : q.corners) c = c + offset;
+
+    Quad backdrop;
+    backdrop.color = {110, 110, 120, 255};
+    if (!list.quads.empty() && list.quads.front().texture) {
+        backdrop.texture = list.quads.front().texture;
+        backdrop.uv = list.quads.front().uv;
+        backdrop.blend = list.quads.front().blend;
+    } else {
+        backdrop.color = {40, 40, 48, 255};
+    }
+    // A strip is the part of the stretched backdrop between two points of the surface.
+    auto strip = [&](Vec2 from, Vec2 to) {
+        Quad q = backdrop;
+        const std::array<Vec2, 4> at{Vec2{from.x, from.y}, Vec2{to.x, from.y}, Vec2{from.x, to.y}, Vec2{to.x, to.y}};
+        for (size_t i = 0; i < 4; ++i) {
+            q.corners[i] = at[i];
+            // Bilinear in the backdrop's own corners (bottom-left, bottom-right, top-left, top-right).
+            const float u = at[i].x / area.width, v = at[i].y / area.height;
+            const Vec2 bottom = backdrop.uv[0] + (backdrop.uv[1] - backdrop.uv[0]) * u;
+            const Vec2 top = backdrop.uv[2] + (backdrop.uv[3] - backdrop.uv[2]) * u;
+            q.uv[i] = bottom + (top - bottom) * v;
+        }
+        list.quads.push_back(q);
+    };
+    if (offset.x > 0) {
+        strip({0, 0}, {offset.x, area.height});
+        strip({offset.x + design.width, 0}, {area.width, area.height});
+    }
+    if (offset.y > 0) {
+        strip({offset.x, 0}, {offset.x + design.width, offset.y});
+        strip({offset.x, offset.y + design.height}, {offset.x + design.width, area.height});
+    }
+    list.designSize = area;
+}
 
 void Engine::touches(TouchPhase phase, std::span<const TouchInput> input) {
     if (input.empty() || ended_) return;

@@ -26,7 +26,9 @@ class SoundEngine;
 
 namespace core {
 
-enum class ResolutionPolicy { ExactFit = 0 };
+// ExactFit stretches the design area over the whole surface, each axis on its own; ShowAll
+// scales it evenly to fit and fills the strips left over with the background, dimmed.
+enum class ResolutionPolicy { ExactFit = 0, ShowAll };
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // One finger as the host reports it, in surface pixels from the top-left corner.
@@ -74,6 +76,8 @@ public:
     void setFrameSize(Size pixels) { frameSize_ = pixels; }
     Size frameSize() const { return frameSize_; }
     void setDesignResolution(Size design, ResolutionPolicy policy);
+    ResolutionPolicy resolutionPolicy() const { return policy_; }
+    void setResolutionPolicy(ResolutionPolicy policy) { policy_ = policy; }
     // The area screens lay themselves out in: the design size once it is set.
     Size windowSize() const;
     // View coordinates (y down) to design units with the origin bottom-left (y up).
@@ -81,6 +85,13 @@ public:
     // Surface pixels to view coordinates, undoing the stretch.
     Vec2 pixelToView(Vec2 pixel) const;
     Vec2 designToPixel(Vec2 design) const;
+    // Where the design area lies on the surface under ShowAll: the even scale from design
+    // units to pixels and the size of the strips left and below, in pixels.
+    struct EvenFit {
+        float scale = 1;
+        Vec2 margin;
+    };
+    EvenFit evenFit() const;
 
     // ---- the loop ----
     void setFrameInterval(double seconds) { frameInterval_ = seconds; }
@@ -127,6 +138,7 @@ public:
     const DrawList& drawList();
 
 private:
+    void fitEvenly(DrawList& list) const;
     void updateTree(double dt);
 
     EngineConfig config_;
@@ -145,6 +157,7 @@ private:
     bool viewAttached_ = false;
     Size frameSize_{1024, 768};
     std::optional<Size> designSize_;
+    ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
     double frameInterval_ = 1.0 / 60;
     bool showStats_ = false;
 

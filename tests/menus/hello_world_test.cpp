@@ -33,11 +33,12 @@ TEST(HelloWorld, BuildsItsNodesInDrawOrderAndAsksForTheAdvert) {
     EXPECT_EQ(h.takeUrls(), Strings{SHAPE_AD_UNIT_ID});
 
     const auto& nodes = s.children();
-    ASSERT_EQ(nodes.size(), 4u);
+    ASSERT_EQ(nodes.size(), 5u);
     EXPECT_EQ(nodes[0].get(), s.backgroundSprite);
     EXPECT_EQ(nodes[1].get(), s.titleSprite);
     EXPECT_EQ(nodes[2].get(), s.confetti);
     EXPECT_EQ(nodes[3].get(), s.playButton);
+    EXPECT_EQ(nodes[4].get(), s.parentsButton);  // the parents' corner, the one addition
 
     EXPECT_EQ(s.backgroundSprite->imageName(), "bg_mainscreen.png");
     EXPECT_EQ(s.backgroundSprite->position(), (core::Vec2{512, 384}));

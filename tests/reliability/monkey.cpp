@@ -23,6 +23,7 @@
 #include "engine/core/engine.h"
 #include "levels/celebration.h"
 #include "levels/level_scene.h"
+#include "menus/parents_screen.h"
 #include "tests/support/game_harness.h"
 
 namespace monkey {
@@ -37,6 +38,8 @@ const std::vector<std::string>& screenNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n{"HelloWorld", "LevelScreen"};
         for (int i = 1; i <= content::kLevelCount; ++i) n.push_back("Level" + std::to_string(i));
+        n.push_back("ParentsGate");
+        n.push_back("ParentsScreen");
         return n;
     }();
     return names;
@@ -94,7 +97,7 @@ public:
             if (!before || *before != values) startFailure_ = "the settings read back differ from the file left behind";
         }
         for (const auto& [key, value] : values)
-            if (key.starts_with("Level")) completed_.insert(key);
+            if (key.starts_with("Level") && value == 1) completed_.insert(key);
         if (!startFailure_) startFailure_ = check();
     }
     ~Session() {
@@ -201,8 +204,12 @@ private:
             }
         }
 
+        // Start afresh in the parents' corner is the one thing that may clear progress: to 0.
+        if (auto* parents = dynamic_cast<game::ParentsScreen*>(screen); parents && parents->clearedAfresh)
+            completed_.clear();
         for (const auto& [key, value] : eng.settings().values()) {
             if (!key.starts_with("Level")) continue;
+            if (value == 0 && !completed_.count(key)) continue;
             if (value != 1) return "completion key " + key + " holds " + std::to_string(value);
             if (!completed_.count(key)) return "completion key " + key + " stored for a level never finished";
         }
@@ -448,7 +455,7 @@ int runChild(const RunOptions& options, Shared& shared) {
     for (uint64_t segment = 0; shared.events < options.events; ++segment) {
         SegmentStart start;
         start.seed = segmentSeed(options.seed, segment);
-        start.settingsText = readFile(folder.settings());
+        start.settingsText = segment == 0 ? options.startSettings : readFile(folder.settings());
         start.balloonCounter = game::balloonCounter;
         start.selectedBalloon = game::selectedBalloon;
         shared.segment = segment;

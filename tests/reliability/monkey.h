@@ -46,6 +46,7 @@ struct RunOptions {
     uint64_t seed = 1;
     uint64_t events = 100'000;
     int segmentEvents = 4000;  // events per launch, at most
+    std::string startSettings;  // the settings file of the first launch; empty: none
 };
 
 struct RunStats {

@@ -12,7 +12,7 @@ inline std::string report(const RunOptions& options, const RunResult& r) {
                     " events, " + std::to_string(r.stats.frames) + " frames, " + std::to_string(r.stats.launches) +
                     " launches, " + std::to_string(r.stats.sceneChanges) + " screens entered, " +
                     std::to_string(r.stats.levelsCompleted) + " levels finished, " +
-                    std::to_string(r.stats.screensSeen.size()) + " of 19 screens seen\n";
+                    std::to_string(r.stats.screensSeen.size()) + " of 21 screens seen\n";
     if (r.clean) return s;
     s += "FAILED in launch " + std::to_string(r.failingSegment + 1) + ": " + r.failure + "\n";
     s += "shortest failing list (" + std::to_string(r.shortest.size()) + " events, from a launch with seed " +

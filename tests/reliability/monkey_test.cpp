@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/play_rules.h"
 #include "engine/core/settings_store.h"
 #include "monkey.h"
 #include "monkey_report.h"
@@ -21,7 +22,21 @@ TEST(Monkey, HundredThousandEventsBreakNoInvariant) {
     ASSERT_TRUE(result.clean) << monkey::report(options, result);
     EXPECT_EQ(result.stats.events, options.events);
     // A monkey that never leaves the main screen proves nothing.
-    EXPECT_EQ(result.stats.screensSeen.size(), 19u);
+    EXPECT_EQ(result.stats.screensSeen.size(), 21u);  // the parents' gate and screen too
+    EXPECT_GT(result.stats.levelsCompleted, 0u);
+}
+
+// Every option of the parents' corner on from the start: gentle drops, hints, the even fit,
+// the child lock, the short celebration and quiet effects. Shorter, the paths are the same.
+TEST(Monkey, EveryParentOptionOnBreaksNoInvariant) {
+    monkey::RunOptions options;
+    options.seed = 7;
+    options.events = 30'000;
+    core::SettingsMap all;
+    for (std::string_view key : game::option_key::kAll) all[std::string(key)] = 1;
+    options.startSettings = core::serializeSettings(all);
+    const monkey::RunResult result = monkey::run(options);
+    ASSERT_TRUE(result.clean) << monkey::report(options, result);
     EXPECT_GT(result.stats.levelsCompleted, 0u);
 }
 

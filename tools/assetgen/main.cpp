@@ -16,6 +16,7 @@
 #include "art.h"
 #include "content/level_table.h"
 #include "layout.h"
+#include "parents_art.h"
 #include "particles.h"
 #include "sheet.h"
 #include "sounds.h"
@@ -84,6 +85,7 @@ std::vector<Job> packJobs(const fs::path& out) {
     picture(jobs, out / kSparkleTexture, 64, 64, drawSparkleParticle);
     jobs.emplace_back([out] { writeConfetti(out / "fallingConfeti.plist"); });
     jobs.emplace_back([out] { writeFruitBurst(out / "fruit.plist"); });
+    for (NamedPicture& p : parentsPictures()) picture(jobs, out / p.file, p.width, p.height, std::move(p.draw));
     return jobs;
 }
 

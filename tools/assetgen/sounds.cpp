@@ -83,6 +83,13 @@ std::vector<float> boing() {
     return s;
 }
 
+// The gentle miss: a short, low slide downwards, no wobble, nothing that sounds like "no".
+std::vector<float> softSlide() {
+    auto s = silence(0.35);
+    addTone(s, 0, 0.35, [](double t) { return 330 - 120 * t; }, struck(0.03, 0.12));
+    return s;
+}
+
 std::vector<float> fanfare() {
     auto s = silence(2.6);
     // Warm horn: a few soft harmonics, a gentle vibrato on the held chord.
@@ -195,6 +202,7 @@ const std::vector<SoundDef>& soundDefs() {
         {"wrongShape.mp3", boing, 0.75f},  // kept a little softer: a miss is no drama
         {"level_comp.mp3", fanfare, 0.85f},
         {"pop.mp3", pop, 0.85f},
+        {"softReturn.mp3", softSlide, 0.5f},
     };
     return defs;
 }

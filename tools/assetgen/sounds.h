@@ -1,5 +1,5 @@
 #pragma once
-// The eight sound effects, synthesised: mono 44.1 kHz, peak-normalised, faded at both ends.
+// The sound effects, synthesised: mono 44.1 kHz, peak-normalised, faded at both ends.
 
 #include <filesystem>
 #include <string>

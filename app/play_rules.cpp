@@ -1,0 +1,66 @@
+#include "play_rules.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/sound_engine.h"
+
+namespace game {
+
+ParentOptions readParentOptions(const core::SettingsStore& settings) {
+    auto on = [&](std::string_view key) { return settings.getInt(key) == 1; };
+    ParentOptions o;
+    o.gentleDrops = on(option_key::kGentleDrops);
+    o.hints = on(option_key::kHints);
+    o.keepShape = on(option_key::kKeepShape);
+    o.childLock = on(option_key::kChildLock);
+    o.shortCelebration = on(option_key::kShortCelebration);
+    const int volume = settings.getInt(option_key::kVolume);
+    if (volume == 1 || volume == 2) o.volume = EffectsVolume(volume);
+    return o;
+}
+
+ParentOptions currentParentOptions() { return readParentOptions(core::Engine::current().settings()); }
+
+bool storeParentOption(core::SettingsStore& settings, std::string_view key, int value) {
+    settings.setInt(key, value);
+    return settings.flush();
+}
+
+float effectsVolumeLevel(EffectsVolume volume) {
+    switch (volume) {
+        case EffectsVolume::Quiet: return 0.3f;
+        case EffectsVolume::Off: return 0.0f;
+        case EffectsVolume::Full: break;
+    }
+    return 1.0f;
+}
+
+void applyViewFit(core::Engine& engine, const ParentOptions& options) {
+    engine.setResolutionPolicy(options.keepShape ? core::ResolutionPolicy::ShowAll : core::ResolutionPolicy::ExactFit);
+}
+
+void applyEngineOptions(core::Engine& engine, const ParentOptions& options) {
+    engine.sound().setEffectsVolume(effectsVolumeLevel(options.volume));
+    applyViewFit(engine, options);
+}
+
+PlayRules PlayRules::from(const ParentOptions& options) {
+    PlayRules r;
+    if (options.gentleDrops) {
+        r.snapInsideSilhouette = true;
+        r.snapRadius = 60;
+        r.snapGlide = 0.15;
+        r.missGlide = 0.3;
+        r.missSound = "softReturn.mp3";
+        r.followAtAnySpeed = true;
+        r.pickHalfSide = 45;
+    }
+    if (options.hints) {
+        r.hintDelay = 10;
+        r.hintBounceEvery = 3;
+    }
+    if (options.shortCelebration) r.celebrationEnd = 5;
+    if (options.childLock) r.backHold = 2;
+    return r;
+}
+
+}  // namespace game

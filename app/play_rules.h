@@ -1,0 +1,75 @@
+#pragma once
+// The parents' corner: options a grown-up turns on, and the rules value the screens play by.
+// Every option starts off (full volume), and the rules built from all-off options are the
+// game's own numbers, so with nothing turned on the game plays exactly as it always has.
+// The options live in the settings store beside the levels' keys, under names of their own
+// that can never read as "Level1" … "Level17".
+
+#include <array>
+#include <string_view>
+
+#include "engine/core/settings_store.h"
+
+namespace core {
+class Engine;
+}
+
+namespace game {
+
+enum class EffectsVolume { Full = 0, Quiet = 1, Off = 2 };
+
+struct ParentOptions {
+    bool gentleDrops = false;
+    bool hints = false;
+    bool keepShape = false;
+    bool childLock = false;
+    bool shortCelebration = false;
+    EffectsVolume volume = EffectsVolume::Full;
+    friend bool operator==(const ParentOptions&, const ParentOptions&) = default;
+};
+
+// The stored keys, one per option.
+namespace option_key {
+inline constexpr std::string_view kGentleDrops = "parents.gentle_drops";
+inline constexpr std::string_view kHints = "parents.hints";
+inline constexpr std::string_view kKeepShape = "parents.keep_shape";
+inline constexpr std::string_view kChildLock = "parents.child_lock";
+inline constexpr std::string_view kShortCelebration = "parents.short_celebration";
+inline constexpr std::string_view kVolume = "parents.volume";  // 0 full, 1 quiet, 2 off
+inline constexpr std::array kAll{kGentleDrops, kHints, kKeepShape, kChildLock, kShortCelebration, kVolume};
+}  // namespace option_key
+
+// Missing keys and values out of range read as off.
+ParentOptions readParentOptions(const core::SettingsStore& settings);
+ParentOptions currentParentOptions();  // from the running engine's store
+// Stores one option and flushes at once, as progress is; true once it is on disk.
+bool storeParentOption(core::SettingsStore& settings, std::string_view key, int value);
+
+float effectsVolumeLevel(EffectsVolume volume);
+// The options that live in the engine rather than on a screen: how the board fits the surface
+// and the effects volume. Called at launch and whenever a parent changes one of them.
+void applyEngineOptions(core::Engine& engine, const ParentOptions& options);
+// Only the view fit; every screen calls this as it is built, so it follows the stored value.
+void applyViewFit(core::Engine& engine, const ParentOptions& options);
+
+// The numbers a screen plays by, built from the options when the screen is built.
+struct PlayRules {
+    // A drop snaps when the piece's centre lies in the 40 × 40 zone on its silhouette, or, with
+    // these, inside the silhouette's own box or within snapRadius of its centre.
+    bool snapInsideSilhouette = false;
+    float snapRadius = 0;
+    double snapGlide = 0;  // seconds to glide onto the silhouette; 0: it jumps there
+    double missGlide = 0;  // seconds to glide home after a miss; 0: it jumps home
+    std::string_view missSound = "wrongShape.mp3";
+    bool followAtAnySpeed = false;  // the dragged piece stays with its finger however fast
+    float pickHalfSide = 0;         // a waiting piece also answers within this of its centre
+    double hintDelay = 0;           // seconds without a touch before a hint; 0: never
+    double hintBounceEvery = 0;
+    double celebrationEnd = 15;  // from the last placement to a usable Next
+    double backHold = 0;         // seconds a back button must be held; 0: a touch acts
+
+    static PlayRules from(const ParentOptions& options);
+    friend bool operator==(const PlayRules&, const PlayRules&) = default;
+};
+
+}  // namespace game

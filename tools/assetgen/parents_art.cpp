@@ -1,0 +1,241 @@
+// Plain, grown-up pictures: flat panels, dark text, no sparkle, so a child finds little to
+// look at here and a parent reads every line at a glance.
+
+#include "parents_art.h"
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+namespace assetgen {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+const Rgb kText = hex(0x22303c);
+const Rgb kPanel = hex(0xf4f6f8);
+const Rgb kEdge = hex(0x7d8a96);
+const Rgb kOn = hex(0x3f9b5a);
+const Rgb kOff = hex(0xb4bcc4);
+
+constexpr int kRowWidth = 860, kRowHeight = 74;
+constexpr int kRingSide = 140, kRingFrames = 12;
+
+void text(cairo_t* cr, std::string_view s, double x, double cy, double size, Rgb color, bool bold, bool centred) {
+    const std::string t(s);
+    cairo_save(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, t.c_str(), &e);
+    const double left = centred ? x - e.x_advance / 2 : x;
+    cairo_move_to(cr, left, cy + (fe.ascent - fe.descent) / 2);
+    setColor(cr, color);
+    cairo_show_text(cr, t.c_str());
+    cairo_restore(cr);
+}
+
+void panel(cairo_t* cr, double w, double h, Rgb fill, Rgb edge) {
+    roundedRect(cr, 2, 2, w - 4, h - 4, std::min(w, h) * 0.22);
+    setColor(cr, fill);
+    cairo_fill_preserve(cr);
+    setColor(cr, edge);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
+void padlock(cairo_t* cr, double cx, double cy, double s, Rgb color) {
+    cairo_save(cr);
+    setColor(cr, color);
+    cairo_set_line_width(cr, s * 0.14);
+    cairo_arc(cr, cx, cy - s * 0.12, s * 0.26, kPi, 2 * kPi);
+    cairo_line_to(cr, cx + s * 0.26, cy + s * 0.02);
+    cairo_move_to(cr, cx - s * 0.26, cy + s * 0.02);
+    cairo_line_to(cr, cx - s * 0.26, cy - s * 0.12);
+    cairo_stroke(cr);
+    roundedRect(cr, cx - s * 0.4, cy, s * 0.8, s * 0.55, s * 0.08);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// Small line icons, one per option, drawn in a square of side `s` centred on (cx, cy).
+void icon(cairo_t* cr, std::string_view name, double cx, double cy, double s) {
+    cairo_save(cr);
+    setColor(cr, kText);
+    cairo_set_line_width(cr, s * 0.09);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (name == "gentle") {  // a magnet
+        cairo_arc(cr, cx, cy, s * 0.28, 0, kPi);
+        cairo_move_to(cr, cx - s * 0.28, cy);
+        cairo_line_to(cr, cx - s * 0.28, cy - s * 0.3);
+        cairo_move_to(cr, cx + s * 0.28, cy);
+        cairo_line_to(cr, cx + s * 0.28, cy - s * 0.3);
+        cairo_stroke(cr);
+    } else if (name == "hints") {  // a light bulb
+        cairo_arc(cr, cx, cy - s * 0.08, s * 0.25, 0, 2 * kPi);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - s * 0.12, cy + s * 0.27);
+        cairo_line_to(cr, cx + s * 0.12, cy + s * 0.27);
+        cairo_move_to(cr, cx - s * 0.08, cy + s * 0.38);
+        cairo_line_to(cr, cx + s * 0.08, cy + s * 0.38);
+        cairo_stroke(cr);
+    } else if (name == "shape") {  // a circle kept round inside a wide frame
+        cairo_rectangle(cr, cx - s * 0.45, cy - s * 0.28, s * 0.9, s * 0.56);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy, s * 0.18, 0, 2 * kPi);
+        cairo_fill(cr);
+    } else if (name == "lock") {
+        padlock(cr, cx, cy, s * 0.8, kText);
+    } else if (name == "short") {  // a clock
+        cairo_arc(cr, cx, cy, s * 0.34, 0, 2 * kPi);
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx, cy - s * 0.22);
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + s * 0.16, cy);
+        cairo_stroke(cr);
+    } else if (name == "volume") {  // a loudspeaker
+        cairo_move_to(cr, cx - s * 0.38, cy - s * 0.12);
+        cairo_line_to(cr, cx - s * 0.22, cy - s * 0.12);
+        cairo_line_to(cr, cx, cy - s * 0.32);
+        cairo_line_to(cr, cx, cy + s * 0.32);
+        cairo_line_to(cr, cx - s * 0.22, cy + s * 0.12);
+        cairo_line_to(cr, cx - s * 0.38, cy + s * 0.12);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_arc(cr, cx + s * 0.02, cy, s * 0.2, -kPi / 4, kPi / 4);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx + s * 0.02, cy, s * 0.36, -kPi / 4, kPi / 4);
+        cairo_stroke(cr);
+    } else if (name == "afresh") {  // a star with a turning arrow
+        starPath(cr, cx, cy, s * 0.2, s * 0.09);
+        cairo_fill(cr);
+        cairo_arc(cr, cx, cy, s * 0.38, -kPi * 0.3, kPi * 1.4);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx + s * 0.38 * std::cos(-kPi * 0.3) - s * 0.1, cy + s * 0.38 * std::sin(-kPi * 0.3));
+        cairo_line_to(cr, cx + s * 0.38 * std::cos(-kPi * 0.3), cy + s * 0.38 * std::sin(-kPi * 0.3));
+        cairo_line_to(cr, cx + s * 0.38 * std::cos(-kPi * 0.3), cy + s * 0.38 * std::sin(-kPi * 0.3) + s * 0.12);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+// A switch at the row's right end: the knob right and green when on, left and grey when off.
+void toggle(cairo_t* cr, double cx, double cy, bool on) {
+    const double w = 96, h = 46;
+    roundedRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
+    setColor(cr, on ? kOn : kOff);
+    cairo_fill(cr);
+    cairo_arc(cr, on ? cx + w / 2 - h / 2 : cx - w / 2 + h / 2, cy, h / 2 - 5, 0, 2 * kPi);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+}
+
+// The word of a three-way choice in a pill at the row's right end.
+void choice(cairo_t* cr, double cx, double cy, std::string_view word, Rgb fill) {
+    const double w = 130, h = 46;
+    roundedRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
+    setColor(cr, fill);
+    cairo_fill(cr);
+    text(cr, word, cx, cy, 24, hex(0xffffff), true, true);
+}
+
+NamedPicture row(std::string file, std::string_view iconName, std::string line, std::function<void(cairo_t*)> end) {
+    return {std::move(file), kRowWidth, kRowHeight, [iconName, line, end](Canvas& c) {
+                cairo_t* cr = c.cr();
+                panel(cr, kRowWidth, kRowHeight, kPanel, kEdge);
+                icon(cr, iconName, 46, kRowHeight / 2.0, 52);
+                text(cr, line, 90, kRowHeight / 2.0, 25, kText, false, false);
+                if (end) end(cr);
+            }};
+}
+
+void ring(Canvas& c, int frame) {
+    cairo_t* cr = c.cr();
+    const double r = kRingSide / 2.0;
+    cairo_set_line_width(cr, 11);
+    cairo_arc(cr, r, r, r - 8, 0, 2 * kPi);
+    setColor(cr, hex(0xffffff), 0.45);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, r, r, r - 8, -kPi / 2, -kPi / 2 + 2 * kPi * frame / kRingFrames);
+    setColor(cr, hex(0xffc83d));
+    cairo_stroke(cr);
+}
+
+struct Question {
+    const char* words;
+};
+
+}  // namespace
+
+std::vector<NamedPicture> parentsPictures() {
+    std::vector<NamedPicture> out;
+    out.push_back({"btnParents.png", 84, 84, [](Canvas& c) {
+                       panel(c.cr(), 84, 84, hex(0x5f6b77), hex(0x39424b));
+                       padlock(c.cr(), 42, 40, 46, hex(0xf4f6f8));
+                   }});
+    out.push_back({"bg_parents.png", 1024, 768, [](Canvas& c) {
+                       cairo_t* cr = c.cr();
+                       cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 768);
+                       cairo_pattern_add_color_stop_rgb(g, 0, 0.86, 0.89, 0.92);
+                       cairo_pattern_add_color_stop_rgb(g, 1, 0.74, 0.79, 0.84);
+                       cairo_set_source(cr, g);
+                       cairo_paint(cr);
+                       cairo_pattern_destroy(g);
+                   }});
+    // Question K asks for the answer kGateAnswers[K - 1]; the game holds the same table.
+    static const char* const questions[] = {"three plus four", "two plus six", "five plus four",
+                                            "four plus six", "three plus three", "two plus three"};
+    for (int k = 1; k <= 6; ++k) {
+        const std::string words = questions[k - 1];
+        out.push_back({"gateQuestion" + std::to_string(k) + ".png", 900, 150, [words](Canvas& c) {
+                           cairo_t* cr = c.cr();
+                           panel(cr, 900, 150, kPanel, kEdge);
+                           text(cr, "For grown-ups: touch the answer to", 450, 48, 30, kText, false, true);
+                           text(cr, words, 450, 102, 40, kText, true, true);
+                       }});
+    }
+    for (int n = 5; n <= 10; ++n)
+        out.push_back({"gateAnswer" + std::to_string(n) + ".png", 150, 150, [n](Canvas& c) {
+                           panel(c.cr(), 150, 150, hex(0xffffff), kEdge);
+                           text(c.cr(), std::to_string(n), 75, 75, 70, kText, true, true);
+                       }});
+    out.push_back({"parentsTitle.png", 700, 90, [](Canvas& c) {
+                       text(c.cr(), "For parents", 350, 45, 52, kText, true, true);
+                   }});
+
+    struct Toggle {
+        const char* key;
+        const char* icon;
+        const char* line;
+    };
+    static const Toggle toggles[] = {
+        {"gentle", "gentle", "Gentle drops: snap from close by, glide home"},
+        {"hints", "hints", "Hints: after 10 s idle, show the next piece"},
+        {"shape", "shape", "Keep shapes round on wide screens"},
+        {"lock", "lock", "Child lock: hold Back 2 s to leave"},
+        {"short", "short", "Short celebration: Next after 5 s"},
+    };
+    for (const Toggle& t : toggles)
+        for (bool on : {true, false})
+            out.push_back(row(std::string("parentsRow_") + t.key + (on ? "_on" : "_off") + ".png", t.icon, t.line,
+                              [on](cairo_t* cr) { toggle(cr, kRowWidth - 70, kRowHeight / 2.0, on); }));
+    static const char* const volumes[] = {"full", "quiet", "off"};
+    for (int v = 0; v < 3; ++v) {
+        const std::string word = volumes[v];
+        out.push_back(row("parentsRow_volume_" + word + ".png", "volume", "Sound effects (touch to change)",
+                          [word, v](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, word, v == 0 ? kOn : v == 1 ? hex(0xc08a2e) : kOff); }));
+    }
+    out.push_back(row("parentsRow_afresh.png", "afresh", "Start afresh: clear every star", nullptr));
+    out.push_back(row("parentsRow_afresh_confirm.png", "afresh", "Touch again to clear every star", [](cairo_t* cr) {
+        choice(cr, kRowWidth - 85, kRowHeight / 2.0, "sure?", hex(0xc0493a));
+    }));
+    out.push_back(row("parentsRow_afresh_done.png", "afresh", "Every star is cleared", nullptr));
+    for (int f = 1; f <= kRingFrames; ++f)
+        out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { ring(c, f); }});
+    return out;
+}
+
+}  // namespace assetgen
