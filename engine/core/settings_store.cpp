@@ -149,8 +149,22 @@ bool SettingsStore::flush() {
     } else {
         ::unlink(temp.c_str());
         warn("could not save settings to \"" + file_->string() + "\": " + std::strerror(err));
+        saveProblem_ = saveProblemFor(err);
     }
+    if (ok) saveProblem_.clear();
     return ok;
+}
+
+std::string saveProblemFor(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "Progress cannot be saved: the disk is full.";
+        case EACCES:
+        case EPERM: return "Progress cannot be saved: the game may not write to its folder.";
+        case EROFS: return "Progress cannot be saved: the disk is read-only.";
+        case EIO: return "Progress cannot be saved: the disk reports an error.";
+        default: return "Progress cannot be saved on this device right now.";
+    }
 }
 
 std::filesystem::path SettingsStore::defaultPath() {

@@ -35,6 +35,12 @@ public:
     // True once the values are safely on disk (always true in memory).
     bool flush();
 
+    // Whether the last save (or the opening read) left progress unsaved, and why, as one short
+    // sentence a parent can read ("Progress cannot be saved: the disk is full."). Empty while
+    // saving works, and for a store kept in memory on purpose.
+    bool saveFailed() const { return !saveProblem_.empty(); }
+    const std::string& saveProblem() const { return saveProblem_; }
+
     const SettingsMap& values() const { return values_; }
     const std::optional<std::filesystem::path>& file() const { return file_; }
 
@@ -44,6 +50,10 @@ public:
 private:
     std::optional<std::filesystem::path> file_;
     SettingsMap values_;
+    std::string saveProblem_;
 };
+
+// The sentence saveProblem() gives for a failed system call's errno.
+std::string saveProblemFor(int err);
 
 }  // namespace core

@@ -170,9 +170,18 @@ TEST_F(SettingsStoreTest, FlushIntoAFolderThatCannotBeMadeFailsWithOneWarning) {
     core::SettingsStore store(dir / "blocker" / "settings");
     store.setInt("Level1", 1);
     const int warnings = core::warningCount();
+    EXPECT_FALSE(store.saveFailed());
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(core::warningCount(), warnings + 1);
     EXPECT_EQ(store.getInt("Level1"), 1);  // the values stay in memory
+    EXPECT_TRUE(store.saveFailed());
+    EXPECT_TRUE(store.saveProblem().starts_with("Progress cannot be saved")) << store.saveProblem();
+
+    // Once the way is clear the next save works and the sign goes.
+    std::filesystem::remove(dir / "blocker");
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.saveFailed());
+    EXPECT_TRUE(store.saveProblem().empty());
 }
 
 TEST_F(SettingsStoreTest, AFolderWhereTheFileShouldBeReadsAsNoKeysWithOneWarning) {
