@@ -70,8 +70,11 @@ bool LevelScene::init() {
         p.setScale(r.entryScale * scaleX, r.entryScale * scaleY);
         pieces[size_t(rank - 1)] = &p;
     }
-    for (int rank = 1; rank <= pieceCount; ++rank)
-        piece(rank).run(core::sequence(core::delay(kEntryDelay), core::moveTo(kEntryFall, homePositions[size_t(rank - 1)])));
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        falling_[size_t(rank - 1)] = true;
+        piece(rank).run(core::sequence(core::delay(kEntryDelay), core::moveTo(kEntryFall, homePositions[size_t(rank - 1)]),
+                                       core::call([this, rank] { landed(rank); })));
+    }
     run(core::sequence(core::delay(kWiggleStart), core::call([this] { startShapesRotation(); })));
 
     for (int rank = 1; rank <= pieceCount; ++rank) {
@@ -98,7 +101,7 @@ int LevelScene::rankOf(const core::Node* p) const {
 
 bool LevelScene::isPlaced(int rank) const { return piece(rank).x() == dropZones[size_t(rank - 1)]->x(); }
 
-// Touch began never picks a placed piece and only touch ended snaps, so the piece in hand is
+// Touch began never picks a placed piece and only letting go snaps, so the piece in hand is
 // unplaced all through its sequence. Asking the placed test again mid-drag would be wrong: a
 // drag that crosses the silhouette's exact x would freeze the piece there, never to be snapped.
 int LevelScene::reduceToPickingFinger(core::TouchSet touches) {
@@ -112,27 +115,34 @@ int LevelScene::reduceToPickingFinger(core::TouchSet touches) {
     return 0;
 }
 
+core::Sprite* LevelScene::heldPiece() const { return pickingFinger_ ? selectedPiece : nullptr; }
+
 // ---- touches ----
 
 void LevelScene::touchesBegan(core::TouchSet touches) {
     if (touches.empty()) return;
     reduceTouch(touches);
-    // The same finger down again starts a new sequence, whatever became of the last one.
-    if (pickingFinger_ == touches.front().id) pickingFinger_.reset();
+    // The holding finger down again: the host lost the end of its last sequence.
+    for (const core::Touch& touch : touches)
+        if (pickingFinger_ == touch.id) letGo(false);
     if (backButton->boundingBox().contains(touchPoint)) {
         pressBack(*backButton, [this] { goToLevelScreen(); });
         return;
     }
     if (nextButton->opacity() == 255 && nextButton->boundingBox().contains(touchPoint)) {
         engine().sound().stopAllEffects();
-        if (record_.nextLevel) engine().replaceScene(levelScene(record_.nextLevel));
+        // After the last level the way on is the level select, where the stars show what was done.
+        engine().replaceScene(record_.nextLevel ? levelScene(record_.nextLevel) : levelSelectScene());
         return;
     }
+    // One piece in hand at a time: while one is held, other fingers pick nothing.
+    if (heldPiece()) return;
     for (int rank = 1; rank <= pieceCount; ++rank) {
         if (!piece(rank).boundingBox().contains(touchPoint) || isPlaced(rank)) continue;
         engine().sound().playEffect("pickShape.mp3");
         selectedPiece = &piece(rank);
         pickingFinger_ = touches.front().id;
+        dragged_ = false;
         return;
     }
     popBalloonAt(touchPoint);
@@ -146,6 +156,7 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
     // Tested where the piece is now, so a finger faster than the piece leaves it behind.
     if (!p.boundingBox().contains(touchPoint)) return;
     stopShapesRotation();
+    dragged_ = true;
     p.setZ(sidePanel->z() + 2);
     p.setPosition(touchPoint);
     p.setScale(scaleX, scaleY);
@@ -153,25 +164,28 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
 
 void LevelScene::touchesEnded(core::TouchSet touches) {
     releaseBack();
-    const int rank = reduceToPickingFinger(touches);
-    if (!rank) return;
-    pickingFinger_.reset();
-    core::Sprite& p = piece(rank);
-    p.setZ(pieceZ());
-    if (dropZones[size_t(rank - 1)]->boundingBox().contains(p.position())) {
-        snap(rank);
-    } else {
-        engine().sound().playEffect("wrongShape.mp3");
-        sendHome(rank);
-    }
+    if (reduceToPickingFinger(touches)) letGo(true);
 }
 
 void LevelScene::touchesCancelled(core::TouchSet touches) {
     releaseBack();
-    const int rank = reduceToPickingFinger(touches);
-    if (!rank) return;
+    if (reduceToPickingFinger(touches)) letGo(false);
+}
+
+void LevelScene::letGo(bool drop) {
+    const int rank = rankOf(selectedPiece);
     pickingFinger_.reset();
-    // A piece left at full size on the board would look placed: it goes home, without a sound.
+    // A piece the finger never moved was not dropped anywhere: it rests and rocks as it did.
+    if (!std::exchange(dragged_, false)) return;
+    core::Sprite& p = piece(rank);
+    p.setZ(pieceZ());
+    if (drop && dropZones[size_t(rank - 1)]->boundingBox().contains(p.position())) {
+        snap(rank);
+        return;
+    }
+    // A lost or cancelled touch goes home too, without the sound: a piece left at full size
+    // on the board would look placed.
+    if (drop) engine().sound().playEffect("wrongShape.mp3");
     sendHome(rank);
 }
 
@@ -209,10 +223,14 @@ void LevelScene::sendHome(int rank) {
 
 // ---- wiggle ----
 
+// Every piece at home starts its swing afresh, so all of them rock in step. A piece still
+// falling in keeps falling: stopped on the way it could hang above the board out of reach.
 void LevelScene::startShapesRotation() {
-    for (int rank = 1; rank <= pieceCount; ++rank) piece(rank).stopAllActions();
+    wiggling_ = true;
     for (int rank = 1; rank <= pieceCount; ++rank) {
+        if (falling_[size_t(rank - 1)]) continue;
         core::Sprite& p = piece(rank);
+        p.stopAllActions();
         if (p.position() != homePositions[size_t(rank - 1)]) continue;
         p.run(swing(content::wiggleFirstSign(rank) * record_.wiggleAngle, kWiggleStep));
     }
@@ -223,6 +241,13 @@ void LevelScene::stopShapesRotation() {
     if (!rank) return;
     piece(rank).setRotation(0);
     piece(rank).stopAllActions();
+    falling_[size_t(rank - 1)] = false;  // caught on its way in: the finger has it now
+}
+
+// Home from the entry fall: once the others rock, it joins them in step.
+void LevelScene::landed(int rank) {
+    falling_[size_t(rank - 1)] = false;
+    if (wiggling_) startShapesRotation();
 }
 
 // ---- placement and completion ----

@@ -51,6 +51,8 @@ public:
     int rankOf(const core::Node* piece) const;
     // Placed exactly when the piece stands on its drop zone's x.
     bool isPlaced(int rank) const;
+    // selectedPiece while the finger that picked it is down; nullptr otherwise.
+    core::Sprite* heldPiece() const;
 
     // windowSize, scaleX, scaleY and touchPoint come from ScreenLayer.
     std::vector<float> panelScales;
@@ -72,16 +74,23 @@ private:
     // The finger that picked selectedPiece, if it is still down and `touches` holds it: its
     // place goes to touchPoint and its piece's rank comes back. 0 for any other touch.
     int reduceToPickingFinger(core::TouchSet touches);
+    // The holding finger lifted (`drop`) or was cancelled or lost. A piece it moved is
+    // dropped, or sent home for anything but a lift; one it never moved stays as it is.
+    void letGo(bool drop);
     void snap(int rank);
     // Back to the panel at rest size, wiggling again with the others. A wrong drop and a
     // cancelled touch both end here.
     void sendHome(int rank);
     void popBalloonAt(core::Vec2 point);
+    void landed(int rank);
 
     const content::LevelRecord& record_;
     // The finger whose touch sequence picked selectedPiece, while it is down: a drag and a
     // drop belong to that sequence, never to a later one or to another finger.
     std::optional<int> pickingFinger_;
+    bool dragged_ = false;  // the picking finger has moved the piece in this sequence
+    std::array<bool, content::kMaxPieces> falling_{};  // entry fall not over yet, per rank
+    bool wiggling_ = false;  // the idle wiggle has started once
 };
 
 // Level1 … Level17: the same scene over their own row of the table.

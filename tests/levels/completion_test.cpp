@@ -7,6 +7,7 @@
 
 #include "app/screens.h"
 #include "engine/core/settings_store.h"
+#include "menus/level_screen.h"
 #include "level_play.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST(Completion, ATapOnTheNextButtonBeforeFifteenSecondsIsNotANextTap) {
 
 class NextButton : public ::testing::TestWithParam<int> {};
 
-TEST_P(NextButton, OpensTheFollowingLevelOrOnlyStopsTheSounds) {
+TEST_P(NextButton, OpensTheFollowingLevelOrLevelSelectAfterTheLast) {
     const int n = GetParam();
     GameHarness h;
     h.startLevel(n);
@@ -164,18 +165,18 @@ TEST_P(NextButton, OpensTheFollowingLevelOrOnlyStopsTheSounds) {
     h.tap(950, 65);
     // No click: the sounds stop, then the next level's own start sound.
     const auto audio = h.takeAudio();
+    h.frames(1);
     if (n == content::kLevelCount) {
+        // No dead end after the last level: the level select, with this level's star lit.
+        ASSERT_EQ(h.screenName(), "LevelScreen");
+        auto& select = dynamic_cast<game::LevelScreen&>(h.screen());
+        EXPECT_EQ(select.completionStars[size_t(n - 1)]->imageName(), "star_light.png");
+        EXPECT_EQ(select.completionStars[0]->imageName(), "star_dark.png");
         EXPECT_EQ(audio, std::vector<std::string>{"stop-all"});
     } else {
-        EXPECT_EQ(audio, (std::vector<std::string>{"stop-all", "play levelButtonClick.wav"}));
-    }
-    h.frames(1);
-    const std::string expected = n == content::kLevelCount ? "Level17" : "Level" + std::to_string(n + 1);
-    EXPECT_EQ(h.screenName(), expected);
-    if (n == content::kLevelCount) {
-        EXPECT_EQ(scene(h).placedCount, scene(h).pieceCount) << "the same scene stays";
-    } else {
+        EXPECT_EQ(h.screenName(), "Level" + std::to_string(n + 1));
         EXPECT_EQ(scene(h).placedCount, 0);
+        EXPECT_EQ(audio, (std::vector<std::string>{"stop-all", "play levelButtonClick.wav"}));
     }
 }
 

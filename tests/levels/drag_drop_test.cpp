@@ -166,11 +166,45 @@ TEST(WrongDrop, SendsThePieceHomeAndRestartsEveryWiggleInStep) {
     }
 }
 
-TEST(WrongDrop, ATapOnAWaitingPieceIsAWrongDropAtHome) {
+// A touch that never moved the piece dropped it nowhere: no scolding, and nothing restarts.
+TEST(NoDrop, ATouchThatNeverMovesThePieceIsNoDrop) {
+    enum class Lift { Up, UpAfterAMissedMove, Cancel };
+    for (const Lift lift : {Lift::Up, Lift::UpAfterAMissedMove, Lift::Cancel})
+        for (int level : {1, 9}) {
+            const int n = content::level(level).pieceCount;
+            for (int rank = 1; rank <= n; ++rank) {
+                SCOPED_TRACE("level " + std::to_string(level) + " rank " + std::to_string(rank) + " lift " +
+                             std::to_string(int(lift)));
+                GameHarness h;
+                settled(h, level);
+                const float scale = piece(h, rank).scaleX();  // level 9's fifth still at its entry size
+                const core::Vec2 at = pickPoint(h, rank);
+                h.down(at.x, at.y);
+                if (lift == Lift::UpAfterAMissedMove) h.move(1000, 20);  // outside the piece: not accepted
+                if (lift == Lift::Cancel) h.cancel(at.x, at.y);
+                else h.up(at.x, at.y);
+                EXPECT_EQ(h.takeAudio(), std::vector<std::string>{"play pickShape.mp3"});
+                EXPECT_EQ(piece(h, rank).position(), home(h, rank));
+                EXPECT_EQ(piece(h, rank).scaleX(), scale);
+                EXPECT_EQ(piece(h, rank).z(), 2);
+                // Every piece goes on with the swing it had: one frame later all still lead rank 1.
+                h.frames(1);
+                const float lead = piece(h, 1).rotation();
+                EXPECT_GT(lead, 0.0f) << "a restart would have swung back towards 0 first";
+                for (int i = 1; i <= n; ++i) EXPECT_EQ(piece(h, i).rotation(), i == 2 ? -lead : lead) << "rank " << i;
+            }
+        }
+}
+
+// Moved, even only within the panel, and let go off its silhouette: that is a wrong drop.
+TEST(NoDrop, APieceMovedAndLetGoInThePanelIsAWrongDrop) {
     GameHarness h;
     settled(h, 1);
     const core::Vec2 at = pickPoint(h, 2);
-    h.tap(at.x, at.y);
+    h.down(at.x, at.y);
+    h.move(at.x + 1, at.y);
+    h.move(home(h, 2).x, home(h, 2).y);  // back exactly onto its home position
+    h.up(home(h, 2).x, home(h, 2).y);
     EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"play pickShape.mp3", "play wrongShape.mp3"}));
     expectAtRest(h, 2);
     expectSwingingInStep(h);
@@ -188,28 +222,95 @@ TEST(WrongDrop, LevelNinesFifthPieceComesBackAtThreeQuarters) {
     EXPECT_EQ(piece(h, 5).position(), home(h, 5));
 }
 
-TEST(WrongDrop, DuringTheEntryDropStopsThePiecesStillFalling) {
+// ---- the entry fall ----
+
+// Whatever a finger does in the first 0.8 s, every piece ends its fall at home, and from then
+// on all of them rock in step.
+TEST(EntryFall, EveryPieceLandsHomeWhateverHappensMeanwhile) {
+    enum class Touch { TapAt, WrongDrop, CancelledDrag, CancelledPick };
+    struct Case {
+        const char* what;
+        int level, framesIn;
+        Touch touch;
+        core::Vec2 at;  // TapAt only
+    };
+    const Case cases[] = {
+        {"a tap high on the first piece, as first seen", 1, 8, Touch::TapAt, {85, 760}},
+        {"a tap on the empty board", 6, 20, Touch::TapAt, {600, 400}},
+        {"a tap on the Next button's place", 2, 30, Touch::TapAt, {950, 65}},
+        {"a wrong drop early", 1, 10, Touch::WrongDrop, {}},
+        {"a wrong drop late", 9, 40, Touch::WrongDrop, {}},
+        {"a cancelled drag", 14, 24, Touch::CancelledDrag, {}},
+        {"a cancelled pick", 9, 24, Touch::CancelledPick, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameHarness h;
+        h.startLevel(c.level);
+        const int n = scene(h).pieceCount;
+        h.frames(c.framesIn);
+        switch (c.touch) {
+            case Touch::TapAt: h.tap(c.at.x, c.at.y); break;
+            case Touch::WrongDrop: drop(h, 1, {600, 500}); break;
+            case Touch::CancelledDrag:
+                carry(h, 1, {600, 500});
+                h.cancel(600, 500);
+                break;
+            case Touch::CancelledPick: {
+                const core::Vec2 at = pickPoint(h, 1);
+                h.down(at.x, at.y);
+                h.cancel(at.x, at.y);
+                break;
+            }
+        }
+        EXPECT_EQ(countOf(h.takeAudio(), "play wrongShape.mp3"), c.touch == Touch::WrongDrop ? 1 : 0);
+        // Still falling: on the way down, not rocking.
+        for (int i = 2; i <= n; ++i) {
+            EXPECT_GT(piece(h, i).y(), home(h, i).y) << "rank " << i;
+            EXPECT_EQ(piece(h, i).rotation(), 0.0f) << "rank " << i;
+        }
+        h.frames(48 - c.framesIn);  // 0.8 s
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_EQ(piece(h, i).position(), home(h, i)) << "rank " << i;
+            EXPECT_EQ(piece(h, i).z(), 2) << "rank " << i;
+        }
+        // A piece sent home early rocked alone; the landing brought the others in step with it.
+        // Otherwise nothing rocks before the wiggle's own start at 1.0 s.
+        const bool rocking = c.touch == Touch::WrongDrop || c.touch == Touch::CancelledDrag;
+        h.frames(6);
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_EQ(piece(h, i).actionCount(), rocking ? 1u : 0u) << "rank " << i;
+            const float towards = piece(h, i).rotation() * (i == 2 ? -1.0f : 1.0f);
+            if (rocking) EXPECT_GT(towards, 0.0f) << "rank " << i << " swings out on its first step";
+            else EXPECT_EQ(towards, 0.0f) << "rank " << i;
+        }
+        h.frames(6);  // 1.0 s: everything starts afresh, together
+        expectSwingingInStep(h);
+    }
+}
+
+TEST(EntryFall, APieceCaughtOnItsWayInIsTheFingersAndGoesHomeFromAWrongDrop) {
     GameHarness h;
     h.startLevel(1);
     h.wait(0.3);
     h.takeAudio();
-    const core::Vec2 falling[] = {{}, {}, piece(h, 2).position(), piece(h, 3).position()};
-    ASSERT_GT(falling[2].y, home(h, 1).y);
-    drop(h, 1, {600, 500});
-    EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"play pickShape.mp3", "play wrongShape.mp3"}));
-    expectAtRest(h, 1);
-
-    h.wait(2);
-    EXPECT_NE(piece(h, 1).rotation(), 0.0f) << "the dropped piece is home and rocks";
-    for (int rank : {2, 3}) {
-        EXPECT_EQ(piece(h, rank).position(), falling[rank]) << "rank " << rank << " stopped where it was";
-        EXPECT_EQ(piece(h, rank).rotation(), 0.0f);
-        EXPECT_EQ(piece(h, rank).actionCount(), 0u);
+    // Caught where it is not under the piece above it; the first move centres it on the finger.
+    const core::Vec2 at = pickPoint(h, 2);
+    h.down(at.x, at.y);
+    h.move(at.x, at.y);
+    slide(h, 2, at, {600, 500});
+    h.wait(1);  // the others land and rock; the one in the finger stays with it
+    EXPECT_EQ(piece(h, 2).position(), (core::Vec2{600, 500}));
+    EXPECT_EQ(piece(h, 2).rotation(), 0.0f);
+    EXPECT_EQ(piece(h, 2).actionCount(), 0u);
+    for (int rank : {1, 3}) {
+        EXPECT_EQ(piece(h, rank).position(), home(h, rank));
+        EXPECT_NE(piece(h, rank).rotation(), 0.0f);
     }
-    // It gets home only through a wrong drop of its own.
-    drop(h, 2, {600, 500});
+    h.up(600, 500);
+    EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"play pickShape.mp3", "play wrongShape.mp3"}));
     expectAtRest(h, 2);
-    EXPECT_EQ(piece(h, 3).position(), falling[3]);
+    expectSwingingInStep(h);
 }
 
 // ---- fast fingers ----
@@ -301,23 +402,6 @@ TEST(TouchSequence, ACancelledDragGoesHomeSilently) {
     EXPECT_TRUE(h.takeAudio().empty());
 }
 
-TEST(TouchSequence, ACancelledPickDuringTheEntryDropGoesHome) {
-    GameHarness h;
-    h.startLevel(9);
-    h.wait(0.4);
-    const core::Vec2 falling = piece(h, 2).position();
-    const core::Vec2 at = pickPoint(h, 1);
-    h.down(at.x, at.y);
-    h.takeAudio();
-    h.cancel(at.x, at.y);
-    EXPECT_TRUE(h.takeAudio().empty());
-    expectAtRest(h, 1);
-    // As a wrong drop would: the others stop where they were.
-    h.wait(1);
-    EXPECT_EQ(piece(h, 2).position(), falling);
-    EXPECT_NE(piece(h, 1).rotation(), 0.0f);
-}
-
 TEST(TouchSequence, ACancelWithNothingPickedChangesNothing) {
     GameHarness h;
     settled(h, 1);
@@ -332,27 +416,96 @@ TEST(TouchSequence, ACancelWithNothingPickedChangesNothing) {
     EXPECT_EQ(piece(h, 1).actionCount(), 1u);
 }
 
-// A second finger is a sequence of its own: it neither ends nor takes over the first one's drag.
-TEST(TouchSequence, ASecondFingerLeavesTheFirstOnesDragAlone) {
+// ---- one piece in hand ----
+
+void finger(GameHarness& h, core::TouchPhase phase, int id, core::Vec2 at) {
+    const core::TouchInput t{id, h.engine().designToPixel(at)};
+    h.engine().touches(phase, {&t, 1});
+}
+
+// While one finger holds a piece, another picks nothing and drops nothing, wherever it goes;
+// the held piece keeps following its own finger.
+TEST(OnePieceInHand, ASecondFingerNeitherPicksNorDrops) {
+    for (bool movedFirst : {true, false})
+        for (const char* where : {"another piece", "the held piece", "the board"}) {
+            SCOPED_TRACE(std::string(where) + (movedFirst ? ", first piece moved" : ", first piece only picked"));
+            GameHarness h;
+            settled(h, 2);
+            const core::Vec2 other = pickPoint(h, 3);
+            const core::Vec2 pick = pickPoint(h, 1);
+            h.down(pick.x, pick.y);  // finger 0
+            core::Vec2 held = piece(h, 1).position();
+            if (movedFirst) slide(h, 1, pick, held = {400, 400});
+            h.takeAudio();
+
+            const std::string w = where;
+            const core::Vec2 at = w == "another piece" ? other : w == "the held piece" ? held : core::Vec2{600, 650};
+            finger(h, core::TouchPhase::Began, 1, at);
+            finger(h, core::TouchPhase::Moved, 1, {at.x + 2, at.y + 2});
+            finger(h, core::TouchPhase::Moved, 1, {at.x + 4, at.y + 4});
+            finger(h, core::TouchPhase::Ended, 1, {at.x + 4, at.y + 4});
+            EXPECT_TRUE(h.takeAudio().empty()) << "the other finger picked or dropped something";
+            EXPECT_EQ(scene(h).selectedPiece, &piece(h, 1));
+            EXPECT_EQ(scene(h).heldPiece(), &piece(h, 1));
+            EXPECT_EQ(piece(h, 1).position(), held);
+            EXPECT_EQ(piece(h, 3).position(), home(h, 3));
+            EXPECT_EQ(piece(h, 3).scaleX(), 0.5f);
+
+            // The first finger carries its piece on and drops it.
+            const core::Vec2 zone = dropZone(h, 1);
+            if (!movedFirst) h.move(held.x + 1, held.y), held.x += 1;
+            slide(h, 1, held, zone);
+            h.up(zone.x, zone.y);
+            EXPECT_EQ(h.takeAudio(), std::vector<std::string>{"play rightShape.mp3"});
+            EXPECT_EQ(scene(h).placedCount, 1);
+            EXPECT_EQ(scene(h).heldPiece(), nullptr);
+        }
+}
+
+// A second finger that lands with the first in one event is still a second finger.
+TEST(OnePieceInHand, TwoFingersInOneEventPickOnlyWithTheFirst) {
+    GameHarness h;
+    settled(h, 2);
+    const core::Vec2 a = pickPoint(h, 1), b = pickPoint(h, 3);
+    const core::TouchInput both[] = {{4, h.engine().designToPixel(a)}, {5, h.engine().designToPixel(b)}};
+    h.engine().touches(core::TouchPhase::Began, both);
+    EXPECT_EQ(h.takeAudio(), std::vector<std::string>{"play pickShape.mp3"});
+    EXPECT_EQ(scene(h).heldPiece(), &piece(h, 1));
+    // Finger 5 moving over its own piece drags nothing.
+    finger(h, core::TouchPhase::Moved, 5, {b.x + 2, b.y});
+    EXPECT_EQ(piece(h, 3).position(), home(h, 3));
+    finger(h, core::TouchPhase::Moved, 4, {a.x + 2, a.y});
+    EXPECT_EQ(piece(h, 1).position(), (core::Vec2{a.x + 2, a.y}));
+}
+
+TEST(OnePieceInHand, TheButtonsStillAnswerAnyFinger) {
+    GameHarness h;
+    settled(h, 4);
+    carry(h, 1, {500, 500});
+    h.takeAudio();
+    finger(h, core::TouchPhase::Began, 3, {950, 630});
+    EXPECT_EQ(countOf(h.takeAudio(), "play nextPreviousBtnClick.mp3"), 1);
+    h.frames(1);
+    EXPECT_EQ(h.screenName(), "LevelScreen");
+}
+
+// The holding finger comes down again: the host lost the end of its sequence. The piece it
+// was dragging goes home quietly instead of lying on the board.
+TEST(OnePieceInHand, TheSameFingerDownAgainEndsItsLostSequence) {
     GameHarness h;
     settled(h, 1);
-    auto finger = [&](core::TouchPhase phase, int id, float x, float y) {
-        const core::TouchInput t{id, h.engine().designToPixel({x, y})};
-        h.engine().touches(phase, {&t, 1});
-    };
-    carry(h, 1, {400, 400});  // finger 0
+    carry(h, 2, {500, 400});
     h.takeAudio();
-    finger(core::TouchPhase::Began, 1, 600, 650);
-    finger(core::TouchPhase::Moved, 1, 400, 400);
-    finger(core::TouchPhase::Ended, 1, 400, 400);
-    EXPECT_TRUE(h.takeAudio().empty()) << "the other finger dropped nothing";
-    EXPECT_EQ(piece(h, 1).position(), (core::Vec2{400, 400}));
-
-    const core::Vec2 zone = dropZone(h, 1);
-    slide(h, 1, {400, 400}, zone);
-    h.up(zone.x, zone.y);
-    EXPECT_EQ(h.takeAudio(), std::vector<std::string>{"play rightShape.mp3"});
-    EXPECT_EQ(scene(h).placedCount, 1);
+    h.down(300, 650);
+    EXPECT_TRUE(h.takeAudio().empty());
+    expectAtRest(h, 2);
+    EXPECT_EQ(scene(h).heldPiece(), nullptr);
+    // and the new sequence is a sequence like any other
+    h.up(300, 650);
+    const core::Vec2 at = pickPoint(h, 3);
+    h.down(at.x, at.y);
+    EXPECT_EQ(h.takeAudio(), std::vector<std::string>{"play pickShape.mp3"});
+    EXPECT_EQ(scene(h).heldPiece(), &piece(h, 3));
 }
 
 // ---- leaving ----

@@ -165,6 +165,8 @@ private:
 
         if (scene != lastScene_) {
             lastScene_ = scene;
+            // Noticed after the event that swapped it in, so its age is never overstated.
+            sceneStartFrame_ = eng.frames();
             ++sceneChanges_;
             placed_.clear();
             lastPlaced_ = 0;
@@ -197,6 +199,8 @@ private:
                 if (now != at)
                     return "placed piece " + std::to_string(rank) + " moved from " + point(at) + " to " + point(now);
             }
+            if (eng.frames() - sceneStartFrame_ >= kEntryFallFrames)
+                if (auto deadEnd = noDeadEnd(*level)) return deadEnd;
             if (level->placedCount == level->pieceCount && !counted_) {
                 counted_ = true;
                 ++levelsCompleted_;
@@ -218,11 +222,33 @@ private:
         return std::nullopt;
     }
 
+    // Once the pieces have had their entry fall, a finger can reach every piece it does not
+    // hold, and no piece but one lies about the board unplaced.
+    static std::optional<std::string> noDeadEnd(game::LevelScene& level) {
+        static constexpr core::Rect kBoard{0, 0, 1024, 768};
+        int away = 0;
+        for (int rank = 1; rank <= level.pieceCount; ++rank) {
+            if (level.isPlaced(rank)) continue;
+            const core::Sprite& p = *level.pieces[size_t(rank - 1)];
+            if (p.position() != level.homePositions[size_t(rank - 1)]) ++away;
+            const core::Rect box = p.boundingBox();
+            const bool reachable = box.minX <= kBoard.maxX && box.maxX >= kBoard.minX && box.minY <= kBoard.maxY &&
+                                   box.maxY >= kBoard.minY;
+            if (!reachable && &p != level.heldPiece())
+                return "piece " + std::to_string(rank) + " lies out of reach at " + point(p.position());
+        }
+        if (away > 1) return std::to_string(away) + " unplaced pieces lie away from home";
+        return std::nullopt;
+    }
+
+    static constexpr uint64_t kEntryFallFrames = 48;  // 0.8 s
+
     std::unique_ptr<testing_support::GameHarness> harness_;
     std::optional<std::string> startFailure_;
     size_t baseline_ = 0;
     bool background_ = false;
     core::Scene* lastScene_ = nullptr;
+    uint64_t sceneStartFrame_ = 0;
     std::map<int, core::Vec2> placed_;
     int lastPlaced_ = 0;
     bool counted_ = false;

@@ -2,7 +2,7 @@
 // The monkey: seeded random input for the real game through the engine's input path — taps,
 // drags, several fingers at once, cancels, the Back key, background and foreground, surface
 // re-creation and waits of every length — with the game's invariants checked after every
-// event. A failing run is cut down to the shortest event list that still fails.
+// event, among them that a level never strands a piece out of a finger's reach. A failing run is cut down to the shortest event list that still fails.
 //
 // The run is split into segments, each a fresh launch over the settings file the previous one
 // left, so a failure replays from the start of its segment. Runs and replays happen in forked
