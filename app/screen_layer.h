@@ -45,6 +45,9 @@ protected:
     // The finger lifted or was cancelled; a move that left the button's box also ends a hold.
     void releaseBack();
     void moveDuringBack(core::Vec2 point);
+
+public:
+    // The ring of a back press being held, while there is one.
     core::Sprite* backRing() const { return backRing_; }
 
 private:

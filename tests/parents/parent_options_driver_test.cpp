@@ -1,0 +1,84 @@
+// Options outlive the run that set them: two script-driver runs over one settings file.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "hosts/desktop/script.h"
+#include "hosts/desktop/script_driver.h"
+#include "menus/parents_gate.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> runDriver(const std::string& script, const std::filesystem::path& settings) {
+    auto parsed = host::parseScript(script, {});
+    const auto* commands = std::get_if<std::vector<host::ScriptCommand>>(&parsed);
+    if (!commands) {
+        ADD_FAILURE() << "script does not parse: " << std::get<host::ScriptError>(parsed).message;
+        return {};
+    }
+    host::Options options;
+    options.script = "-";
+    options.seed = 1;
+    options.settings = settings;
+    std::ostringstream out;
+    EXPECT_EQ(host::runScript(options, *commands, out), 0);
+    std::vector<json> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+const json* sprite(const json& dump, const std::string& image) {
+    for (const auto& n : dump["nodes"])
+        if (n["image"] == image) return &n;
+    return nullptr;
+}
+
+// Where the gate of this seed shows its right answer, read from a dump of the gate.
+std::string answerTap(const json& gate) {
+    for (const auto& q : game::kGateQuestions)
+        if (sprite(gate, "gateQuestion" + std::to_string(q.picture) + ".png")) {
+            const json* button = sprite(gate, "gateAnswer" + std::to_string(q.answer) + ".png");
+            if (!button) break;
+            return "tap " + (*button)["x"].dump() + " " + (*button)["y"].dump() + "\nframe\n";
+        }
+    ADD_FAILURE() << "no question on " << gate.dump();
+    return {};
+}
+
+TEST(ParentOptions, SurviveARestartWithTheSameSettingsFile) {
+    const auto file = std::filesystem::temp_directory_path() / ("shape-parents-driver-" + std::to_string(::getpid()));
+    std::filesystem::remove(file);
+    const std::string toGate = "wait 1\ntap 60 60\nframe\n";
+
+    const auto probe = runDriver(toGate + "dump\n", file);
+    ASSERT_EQ(probe.size(), 1u);
+    ASSERT_EQ(probe[0]["scene"], "ParentsGate");
+    const std::string enter = toGate + answerTap(probe[0]);
+
+    // Hints, child lock, and the volume to quiet.
+    const auto first = runDriver(enter + "dump\ntap 540 516\ntap 540 348\ntap 540 180\ndump\n", file);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0]["scene"], "ParentsScreen");
+    EXPECT_EQ(first[1]["settings"], (json{{"parents.child_lock", 1}, {"parents.hints", 1}, {"parents.volume", 1}}));
+
+    const auto second = runDriver("dump\n" + enter + "dump\n", file);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0]["scene"], "HelloWorld");
+    EXPECT_EQ(second[0]["settings"], first[1]["settings"]);
+    EXPECT_EQ(second[0]["audio"], (json{"music-volume 0.2", "effects-volume 0.3"})) << "quiet from the start";
+    ASSERT_EQ(second[1]["scene"], "ParentsScreen");
+    for (const char* image : {"parentsRow_hints_on.png", "parentsRow_lock_on.png", "parentsRow_volume_quiet.png",
+                              "parentsRow_gentle_off.png", "parentsRow_shape_off.png", "parentsRow_short_off.png"})
+        EXPECT_TRUE(sprite(second[1], image)) << image;
+    std::filesystem::remove(file);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The way into the parents' corner and the screen behind it: the gate's question, its right
+// and wrong answers, and each row storing its option at once.
+
+#include <algorithm>
+#include <set>
+
+#include "app/screens.h"
+#include "menus/hello_world.h"
+#include "parents_support.h"
+
+namespace {
+
+using namespace parents_support;
+using Strings = std::vector<std::string>;
+
+TEST(ParentsGate, TheMainScreenButtonIsSmallAndClearOfEverythingElse) {
+    GameHarness h;
+    h.wait(3);
+    auto& main = dynamic_cast<game::HelloWorld&>(h.screen());
+    const core::Rect box = main.parentsButton->boundingBox();
+    EXPECT_GE(box.width(), 70);
+    EXPECT_GE(box.height(), 70);
+    EXPECT_LT(box.maxX, 200);
+    EXPECT_LT(box.maxY, 200);
+    // Even at the press animation's largest, Play stays clear of it.
+    const core::Rect play = main.playButton->boundingBox();
+    EXPECT_GT(play.minX - (play.width() / 2), box.maxX);
+}
+
+TEST(ParentsGate, TheQuestionVariesAndTheSixAnswersAreShuffled) {
+    std::set<int> answers;
+    std::set<std::vector<int>> orders;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        HarnessOptions o;
+        o.seed = seed;
+        GameHarness h(o);
+        openGate(h);
+        game::ParentsGate& g = gate(h);
+        answers.insert(g.answer);
+        std::vector<int> shown(g.answerValues.begin(), g.answerValues.end());
+        orders.insert(shown);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<int>{5, 6, 7, 8, 9, 10})) << "seed " << seed;
+        // The picture asks for the answer the gate checks.
+        bool asked = false;
+        for (const auto& q : game::kGateQuestions)
+            if (g.question->imageName() == "gateQuestion" + std::to_string(q.picture) + ".png")
+                asked = q.answer == g.answer;
+        EXPECT_TRUE(asked) << g.question->imageName() << " with answer " << g.answer;
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(g.answerButtons[i]->imageName(), "gateAnswer" + std::to_string(g.answerValues[i]) + ".png");
+    }
+    EXPECT_GE(answers.size(), 3u);
+    EXPECT_GE(orders.size(), 6u);
+}
+
+TEST(ParentsGate, TheRightAnswerOpensTheParentsScreen) {
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        HarnessOptions o;
+        o.seed = seed;
+        GameHarness h(o);
+        openParents(h);
+    }
+}
+
+TEST(ParentsGate, EveryWrongAnswerGoesBackToTheMainScreen) {
+    for (size_t wrong = 0; wrong < 6; ++wrong) {
+        GameHarness h;
+        openGate(h);
+        game::ParentsGate& g = gate(h);
+        if (g.answerValues[wrong] == g.answer) continue;
+        tapNode(h, *g.answerButtons[wrong]);
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), "HelloWorld") << "answer " << g.answerValues[wrong];
+    }
+}
+
+TEST(ParentsGate, TheBackKeyAndTheBackButtonGoBackToTheMainScreen) {
+    {
+        GameHarness h;
+        openGate(h);
+        h.back();
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), "HelloWorld");
+    }
+    {
+        GameHarness h;
+        openGate(h);
+        tapNode(h, *gate(h).backButton);
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), "HelloWorld");
+    }
+    {
+        // A touch on nothing in particular stays.
+        GameHarness h;
+        openGate(h);
+        h.tap(960, 40);
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), "ParentsGate");
+    }
+}
+
+TEST(ParentsScreen, KeysAreTheirOwnAndValid) {
+    for (std::string_view key : game::option_key::kAll) {
+        EXPECT_TRUE(core::isValidSettingsKey(key)) << key;
+        EXPECT_FALSE(key.starts_with("Level")) << key;
+        EXPECT_FALSE(key.starts_with("level")) << key;
+    }
+}
+
+struct ToggleCase {
+    game::ParentsScreen::Row row;
+    std::string_view key;
+    const char* picture;
+};
+
+TEST(ParentsScreen, EachToggleRowFlipsItsOptionAndFlushesAtOnce) {
+    using R = game::ParentsScreen;
+    const ToggleCase cases[] = {
+        {R::GentleDrops, game::option_key::kGentleDrops, "gentle"},
+        {R::Hints, game::option_key::kHints, "hints"},
+        {R::KeepShape, game::option_key::kKeepShape, "shape"},
+        {R::ChildLock, game::option_key::kChildLock, "lock"},
+        {R::ShortCelebration, game::option_key::kShortCelebration, "short"},
+    };
+    for (const ToggleCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key));
+        TempSettings settings;
+        GameHarness h(withFile(settings));
+        openParents(h);
+        auto& p = parentsScreen(h);
+        const std::string off = std::string("parentsRow_") + c.picture + "_off.png";
+        const std::string on = std::string("parentsRow_") + c.picture + "_on.png";
+        EXPECT_EQ(p.rows[c.row]->imageName(), off);
+        tapNode(h, *p.rows[c.row]);
+        EXPECT_EQ(p.rows[c.row]->imageName(), on);
+        EXPECT_EQ(settings.onDisk().at(std::string(c.key)), 1) << "flushed with the touch, no frame later";
+        // Only this option changed.
+        for (std::string_view other : game::option_key::kAll)
+            if (other != c.key) {
+                EXPECT_EQ(settings.onDisk().count(std::string(other)), 0u) << other;
+            }
+        tapNode(h, *p.rows[c.row]);
+        EXPECT_EQ(p.rows[c.row]->imageName(), off);
+        EXPECT_EQ(settings.onDisk().at(std::string(c.key)), 0);
+    }
+}
+
+TEST(ParentsScreen, TheVolumeRowGoesFullQuietOffAndBack) {
+    TempSettings settings;
+    GameHarness h(withFile(settings));
+    openParents(h);
+    auto& p = parentsScreen(h);
+    h.takeAudio();
+    const struct {
+        const char* picture;
+        int stored;
+        const char* call;
+    } steps[] = {{"quiet", 1, "effects-volume 0.3"}, {"off", 2, "effects-volume 0"}, {"full", 0, "effects-volume 1"}};
+    for (const auto& step : steps) {
+        tapNode(h, *p.rows[game::ParentsScreen::Volume]);
+        EXPECT_EQ(p.rows[game::ParentsScreen::Volume]->imageName(), std::string("parentsRow_volume_") + step.picture + ".png");
+        EXPECT_EQ(settings.onDisk().at(std::string(game::option_key::kVolume)), step.stored);
+        const Strings audio = h.takeAudio();
+        ASSERT_FALSE(audio.empty());
+        EXPECT_EQ(audio.front(), step.call);
+    }
+}
+
+TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyOnASecondTouch) {
+    TempSettings settings;
+    settings.write({{"Level1", 1}, {"Level9", 1}, {"Level17", 1}, {std::string(game::option_key::kHints), 1}});
+    GameHarness h(withFile(settings));
+    openParents(h);
+    auto& p = parentsScreen(h);
+    core::Sprite& row = *p.rows[game::ParentsScreen::StartAfresh];
+    tapNode(h, row);
+    EXPECT_EQ(row.imageName(), "parentsRow_afresh_confirm.png");
+    EXPECT_EQ(settings.onDisk().at("Level9"), 1) << "one touch clears nothing";
+    // Another row in between takes the question back.
+    tapNode(h, *p.rows[game::ParentsScreen::ShortCelebration]);
+    EXPECT_EQ(row.imageName(), "parentsRow_afresh.png");
+    tapNode(h, row);
+    EXPECT_EQ(settings.onDisk().at("Level9"), 1);
+    tapNode(h, row);
+    EXPECT_EQ(row.imageName(), "parentsRow_afresh_done.png");
+    for (int n = 1; n <= content::kLevelCount; ++n) {
+        const std::string key = "Level" + std::to_string(n);
+        EXPECT_NE(settings.onDisk().count(key) ? settings.onDisk().at(key) : 0, 1) << key;
+    }
+    EXPECT_EQ(settings.onDisk().at(std::string(game::option_key::kHints)), 1) << "the options stay";
+
+    // Level select shows every star dark again.
+    h.back();
+    h.frames(1);
+    h.wait(1);
+    h.tap(730, 195);
+    h.wait(0.7);
+    ASSERT_EQ(h.screenName(), "LevelScreen");
+    for (const auto& c : h.screen().children())
+        if (auto* s = dynamic_cast<core::Sprite*>(c.get()); s && s->imageName().starts_with("star_")) {
+            EXPECT_EQ(s->imageName(), "star_dark.png");
+        }
+}
+
+TEST(ParentsScreen, TheBackKeyAndTheBackButtonReturnToTheMainScreen) {
+    for (bool key : {true, false}) {
+        GameHarness h;
+        openParents(h);
+        if (key)
+            h.back();
+        else
+            tapNode(h, *parentsScreen(h).backButton);
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), "HelloWorld") << (key ? "Back key" : "back button");
+    }
+}
+
+TEST(ParentsScreen, RowsAreLargeAndDoNotOverlapAtAnySurface) {
+    for (auto [w, hgt] : {std::pair{1024, 768}, std::pair{1366, 768}, std::pair{1280, 800}}) {
+        HarnessOptions o;
+        o.width = w;
+        o.height = hgt;
+        GameHarness h(o);
+        openParents(h);
+        auto& p = parentsScreen(h);
+        for (size_t i = 0; i < p.rows.size(); ++i) {
+            const core::Rect a = p.rows[i]->boundingBox();
+            EXPECT_GE(a.height(), 70) << i;
+            EXPECT_GE(a.width(), 600) << i;
+            EXPECT_LE(a.maxY, 768);
+            EXPECT_GE(a.minY, 0);
+            EXPECT_FALSE(a.contains(p.backButton->position()));
+            if (i > 0) {
+                EXPECT_LT(a.maxY, p.rows[i - 1]->boundingBox().minY) << i;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// The parents' corner through the harness: options written to a settings file before the
+// game starts (so launch reads them, as after a restart), and the way through the gate.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/play_rules.h"
+#include "engine/core/settings_store.h"
+#include "menus/parents_gate.h"
+#include "menus/parents_screen.h"
+#include "tests/levels/level_play.h"
+
+namespace parents_support {
+
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+
+// A settings file of the test's own, removed with the object.
+class TempSettings {
+public:
+    TempSettings() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = std::filesystem::temp_directory_path() / ("shape-parents-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    ~TempSettings() { std::filesystem::remove_all(dir_); }
+    std::filesystem::path file() const { return dir_ / "settings"; }
+    // Writes `values` as the stored file.
+    void write(const core::SettingsMap& values) const {
+        core::SettingsStore store(file());
+        for (const auto& [k, v] : values) store.setInt(k, v);
+        ASSERT_TRUE(store.flush());
+    }
+    core::SettingsMap onDisk() const { return core::SettingsStore(file()).values(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+inline HarnessOptions withFile(const TempSettings& s, int width = 1024, int height = 768) {
+    HarnessOptions o;
+    o.settingsFile = s.file();
+    o.width = width;
+    o.height = height;
+    return o;
+}
+
+inline constexpr core::Vec2 kParentsButton{60, 60};
+
+inline game::ParentsGate& gate(GameHarness& h) {
+    auto* g = dynamic_cast<game::ParentsGate*>(&h.screen());
+    EXPECT_NE(g, nullptr) << "running screen is " << h.screenName();
+    return *g;
+}
+inline game::ParentsScreen& parentsScreen(GameHarness& h) {
+    auto* p = dynamic_cast<game::ParentsScreen*>(&h.screen());
+    EXPECT_NE(p, nullptr) << "running screen is " << h.screenName();
+    return *p;
+}
+
+// From the main screen to the gate.
+inline void openGate(GameHarness& h) {
+    h.tap(kParentsButton.x, kParentsButton.y);
+    h.frames(1);
+    ASSERT_EQ(h.screenName(), "ParentsGate");
+}
+
+// Index of the button showing the gate's answer.
+inline size_t rightButton(game::ParentsGate& g) {
+    for (size_t i = 0; i < g.answerValues.size(); ++i)
+        if (g.answerValues[i] == g.answer) return i;
+    ADD_FAILURE() << "no button shows " << g.answer;
+    return 0;
+}
+
+inline void tapNode(GameHarness& h, const core::Node& n) { h.tap(n.x(), n.y()); }
+
+// From the main screen through the gate to the parents' screen.
+inline void openParents(GameHarness& h) {
+    openGate(h);
+    game::ParentsGate& g = gate(h);
+    tapNode(h, *g.answerButtons[rightButton(g)]);
+    h.frames(1);
+    ASSERT_EQ(h.screenName(), "ParentsScreen");
+}
+
+}  // namespace parents_support
