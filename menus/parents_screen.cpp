@@ -1,6 +1,9 @@
 #include "parents_screen.h"
 
+#include <filesystem>
+
 #include "app/play_rules.h"
+#include "app/save_problem_picture.h"
 #include "app/screens.h"
 #include "content/level_table.h"
 #include "engine/core/format.h"
@@ -35,7 +38,22 @@ bool ParentsScreen::init() {
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
     for (int r = 0; r < kRowCount; ++r)
         rows[size_t(r)] = &addSprite(rowImage(Row(r)), place(kRowX, kFirstRowY - kRowStep * float(r)), 1);
+    showSaveProblem();
     return true;
+}
+
+// A line under the rows while the settings store cannot save, saying why; gone once it can.
+void ParentsScreen::showSaveProblem() {
+    const auto& settings = engine().settings();
+    if (!settings.saveFailed()) {
+        if (saveProblem) saveProblem->removeFromParent();
+        saveProblem = nullptr;
+        return;
+    }
+    std::string image = saveProblemPicture(settings.saveProblem());
+    if (!std::filesystem::exists(engine().textures().root() / image)) image = kSaveProblemFallback;
+    if (!saveProblem) saveProblem = &addSprite(image, place(kRowX, 28), 1);
+    saveProblem->setTexture(engine().textures().get(image), image);
 }
 
 std::string ParentsScreen::rowImage(Row row) const {
@@ -82,6 +100,7 @@ void ParentsScreen::touchRow(Row row) {
         confirmingAfresh = false;
         showRow(StartAfresh);
     }
+    showSaveProblem();
     if (row == Volume || row == KeepShape) applyEngineOptions(engine(), currentParentOptions());
     showRow(row);
 }

@@ -25,6 +25,7 @@ public:
     std::string rowImage(Row row) const;
 
     core::Sprite* backButton = nullptr;
+    core::Sprite* saveProblem = nullptr;  // the sentence under the rows, while saving fails
     std::array<core::Sprite*, kRowCount> rows{};
     // Start afresh asks once more, on the same row, before it clears anything.
     bool confirmingAfresh = false;
@@ -32,6 +33,7 @@ public:
 
 private:
     void showRow(Row row);
+    void showSaveProblem();
 };
 
 }  // namespace game

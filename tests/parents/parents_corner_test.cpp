@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/save_problem_picture.h"
 #include "app/screens.h"
 #include "menus/hello_world.h"
 #include "parents_support.h"
@@ -202,6 +203,25 @@ TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyOnASecondTouch) {
         if (auto* s = dynamic_cast<core::Sprite*>(c.get()); s && s->imageName().starts_with("star_")) {
             EXPECT_EQ(s->imageName(), "star_dark.png");
         }
+}
+
+TEST(ParentsScreen, SaysInASentenceWhyProgressCannotBeSaved) {
+    TempSettings settings;
+    // A file where the settings' folder should be: no save can succeed.
+    settings.write({});
+    HarnessOptions o;
+    o.settingsFile = settings.file() / "settings";
+    GameHarness h(o);
+    openParents(h);
+    auto& p = parentsScreen(h);
+    EXPECT_EQ(p.saveProblem, nullptr) << "nothing failed yet";
+    tapNode(h, *p.rows[game::ParentsScreen::Hints]);
+    ASSERT_TRUE(h.engine().settings().saveFailed());
+    ASSERT_NE(p.saveProblem, nullptr);
+    EXPECT_EQ(p.saveProblem->imageName(), game::saveProblemPicture(h.engine().settings().saveProblem()));
+    EXPECT_TRUE(std::filesystem::exists(testing_support::assetRoot() / p.saveProblem->imageName()));
+    EXPECT_FALSE(p.saveProblem->boundingBox().contains(p.rows.back()->position()));
+    EXPECT_GE(p.saveProblem->boundingBox().minY, 0);
 }
 
 TEST(ParentsScreen, TheBackKeyAndTheBackButtonReturnToTheMainScreen) {

@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <string_view>
+
+#include "app/save_problem_picture.h"
+#include "engine/core/settings_store.h"
 
 namespace assetgen {
 namespace {
@@ -233,6 +237,17 @@ std::vector<NamedPicture> parentsPictures() {
         choice(cr, kRowWidth - 85, kRowHeight / 2.0, "sure?", hex(0xc0493a));
     }));
     out.push_back(row("parentsRow_afresh_done.png", "afresh", "Every star is cleared", nullptr));
+    // Every sentence the settings store gives for a failed save, each as a line of its own.
+    std::set<std::string> sentences;
+    for (int err = 0; err < 256; ++err) sentences.insert(core::saveProblemFor(err));
+    auto note = [](std::string sentence) {
+        return [sentence](Canvas& c) {
+            panel(c.cr(), kRowWidth, 50, hex(0xfbe9e6), hex(0xc0493a));
+            text(c.cr(), sentence, kRowWidth / 2.0, 25, 23, hex(0x8a2a1e), true, true);
+        };
+    };
+    for (const std::string& s : sentences) out.push_back({game::saveProblemPicture(s), kRowWidth, 50, note(s)});
+    out.push_back({game::kSaveProblemFallback, kRowWidth, 50, note(game::kSaveProblemFallbackSentence)});
     for (int f = 1; f <= kRingFrames; ++f)
         out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { ring(c, f); }});
     return out;
