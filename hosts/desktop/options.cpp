@@ -26,7 +26,8 @@ bool parseSize(std::string_view s, int& w, int& h) {
 void printUsage() {
     std::fputs(
         "usage: shape-puzzle [--size WxH] [--fullscreen] [--mute] [--settings PATH] [--assets DIR]\n"
-        "       shape-puzzle --script FILE|- [--seed N] [--settings PATH] [--size WxH] [--render] [--level N]\n",
+        "       shape-puzzle --script FILE|- [--seed N] [--settings PATH] [--size WxH] [--render] [--level N]\n"
+        "       shape-puzzle --version\n",
         stderr);
 }
 
@@ -73,6 +74,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (arg == "--help" || arg == "-h") {
             printUsage();
             std::exit(0);
+        } else if (arg == "--version") {
+            std::printf("%s\n", versionLine());
+            std::exit(0);
         } else {
             std::fprintf(stderr, "shape-puzzle: unknown option \"%s\"\n", argv[i]);
             printUsage();
@@ -82,12 +86,21 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return o;
 }
 
+const char* versionLine() { return "shape-puzzle (Shape Puzzle) " SHAPE_PUZZLE_VERSION; }
+
 std::filesystem::path assetFolder(const Options& options) {
     if (options.assets) return *options.assets;
     if (const char* env = std::getenv("SHAPE_PUZZLE_ASSETS"); env && *env) return env;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::current_path() : exe.parent_path()) / "assets";
+    return assetsNear(ec ? std::filesystem::current_path() : exe.parent_path());
+}
+
+std::filesystem::path assetsNear(const std::filesystem::path& exeDir) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(exeDir / "assets", ec)) return exeDir / "assets";
+    // The install rules set where the data lies from the executables' folder.
+    return (exeDir / SHAPE_DATA_FROM_BIN).lexically_normal();
 }
 
 }  // namespace host

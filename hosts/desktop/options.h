@@ -25,7 +25,15 @@ struct Options {
 std::optional<Options> parseOptions(int argc, char** argv);
 void printUsage();
 
-// --assets, else $SHAPE_PUZZLE_ASSETS, else the assets folder beside the executable.
+// "shape-puzzle (Shape Puzzle) VERSION", the answer to --version.
+const char* versionLine();
+
+// --assets, else $SHAPE_PUZZLE_ASSETS, else assetsNear(the executable's folder).
 std::filesystem::path assetFolder(const Options& options);
+
+// The asset pack of an executable in `exeDir`: `exeDir/assets` when that folder exists (the build
+// tree), else the installed data folder relative to `exeDir` (`../share/shape-puzzle` for a
+// bin/ folder), so an installed copy works under any prefix or unpacked anywhere.
+std::filesystem::path assetsNear(const std::filesystem::path& exeDir);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 //   assetgen OUT_DIR                      the whole pack
 //   assetgen --contact-sheet DIR OUT.png  every picture of DIR on one sheet, with names
 //   assetgen --preview DIR OUT_DIR N...   the menus and levels N laid out as the game shows them
+//   assetgen --icons OUT_DIR NAME         the application icon, OUT_DIR/hicolor/NxN/apps/NAME.png
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "art.h"
 #include "content/level_table.h"
+#include "icons.h"
 #include "layout.h"
 #include "parents_art.h"
 #include "particles.h"
@@ -116,7 +118,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: assetgen OUT_DIR\n"
                  "       assetgen --contact-sheet ASSET_DIR OUT.png\n"
-                 "       assetgen --preview ASSET_DIR OUT_DIR LEVEL...\n");
+                 "       assetgen --preview ASSET_DIR OUT_DIR LEVEL...\n"
+                 "       assetgen --icons OUT_DIR NAME\n");
     return 2;
 }
 
@@ -130,6 +133,10 @@ int main(int argc, char** argv) {
             if (!writeMenuPreviews(args[1], args[2])) return 1;
             for (size_t i = 3; i < args.size(); ++i)
                 if (!writeLevelPreview(args[1], args[2], std::stoi(args[i]))) return 1;
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "--icons") {
+            writeAppIcons(args[1], args[2]);
             return 0;
         }
         if (args.size() != 1 || args[0].starts_with("-")) return usage();
