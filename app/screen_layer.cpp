@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/action.h"
+#include "engine/core/sound_engine.h"
 
 namespace game {
 
@@ -21,6 +22,12 @@ void ScreenLayer::initLayout() {
 void ScreenLayer::reduceTouch(core::TouchSet touches) {
     if (touches.empty()) return;
     touchPoint = engine().viewToDesign(touches.front().location);
+}
+
+void ScreenLayer::silenceThenClick(const std::string& click) {
+    auto& sound = engine().sound();
+    sound.stopAllEffects();
+    sound.playEffect(click);
 }
 
 core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position, int z) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/engine.h"
@@ -35,6 +36,10 @@ protected:
     core::Sprite& addSprite(std::string_view image, core::Vec2 position, int z);
 
     static core::Engine& engine() { return core::Engine::current(); }
+
+    // Stops the effects still playing, then plays `click`. The other way round the click is
+    // cut off in the instant it starts and never heard.
+    static void silenceThenClick(const std::string& click);
 
     // Back buttons and the Back key go through these. Without the child lock `leave` runs at
     // once. With it, a finger must stay on `button` for rules.backHold seconds while a ring

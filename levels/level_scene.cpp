@@ -197,9 +197,7 @@ void LevelScene::backKeyPressed() {
 }
 
 void LevelScene::goToLevelScreen() {
-    auto& sound = engine().sound();
-    sound.playEffect("nextPreviousBtnClick.mp3");
-    sound.stopAllEffects();
+    silenceThenClick("nextPreviousBtnClick.mp3");
     engine().replaceScene(levelSelectScene());
 }
 

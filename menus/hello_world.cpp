@@ -41,9 +41,7 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::goToPlayArea() {
-    auto& sound = engine().sound();
-    sound.playEffect("nextPreviousBtnClick.mp3");
-    sound.stopAllEffects();
+    silenceThenClick("nextPreviousBtnClick.mp3");
     engine().replaceScene(levelSelectScene());
 }
 

@@ -240,7 +240,7 @@ TEST(Popping, BalloonsDoNotShieldTheButtons) {
         quietFinishedLevel(h);
         balloonAt(h, {950, 630});
         h.tap(950, 630);
-        EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"play nextPreviousBtnClick.mp3", "stop-all"}));
+        EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"stop-all", "play nextPreviousBtnClick.mp3"}));
         h.frames(1);
         EXPECT_EQ(h.screenName(), "LevelScreen");
     }

@@ -514,7 +514,7 @@ TEST(Leave, TheBackButtonClicksAndOpensLevelSelect) {
     GameHarness h;
     settled(h, 4);
     h.tap(950, 630);
-    EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"play nextPreviousBtnClick.mp3", "stop-all"}));
+    EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"stop-all", "play nextPreviousBtnClick.mp3"}));
     EXPECT_EQ(h.screenName(), "Level4") << "the replacement waits for the next frame";
     h.frames(1);
     EXPECT_EQ(h.screenName(), "LevelScreen");

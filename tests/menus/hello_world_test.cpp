@@ -175,7 +175,7 @@ TEST(HelloWorld, SecondPlayTouchReplaysThePressButLeavesOnlyOnce) {
     h.frames(17);  // 35 frames after the first touch: not yet
     EXPECT_TRUE(h.takeAudio().empty());
     h.frames(1);  // 0.6 s after the first touch
-    EXPECT_EQ(h.takeAudio(), (Strings{"play nextPreviousBtnClick.mp3", "stop-all"}));
+    EXPECT_EQ(h.takeAudio(), (Strings{"stop-all", "play nextPreviousBtnClick.mp3"}));
     // The first press has ended at 1; the second, started later, holds the button at 2.
     EXPECT_FLOAT_EQ(play.scaleX(), 2.0f);
     EXPECT_EQ(h.screenName(), "HelloWorld");  // the new scene comes in at the next frame

@@ -94,7 +94,8 @@ TEST(NewPlayerPath, LaunchPlayFinishLevelOneNextBackBack) {
 
     EXPECT_EQ(d[1]["scene"], "LevelScreen");
     EXPECT_EQ(d[1]["urls"], json::array({"Admob_Intertitial"}));
-    EXPECT_EQ(count(d[1]["audio"], "play play_btn_click.mp3"), 1);
+    // The click that leads away comes after the others are stopped, so it is heard.
+    EXPECT_EQ(d[1]["audio"], json::array({"play play_btn_click.mp3", "stop-all", "play nextPreviousBtnClick.mp3"}));
     EXPECT_EQ(starImages(d[1]), Strings(17, "star_dark.png"));
 
     EXPECT_EQ(d[2]["scene"], "Level1");
@@ -142,6 +143,7 @@ TEST(NewPlayerPath, LaunchPlayFinishLevelOneNextBackBack) {
     EXPECT_EQ(d[6]["scene"], "Level2");
 
     EXPECT_EQ(d[7]["scene"], "LevelScreen");
+    EXPECT_EQ(d[7]["audio"], json::array({"stop-all", "play nextPreviousBtnClick.mp3"}));
     Strings stars(17, "star_dark.png");
     stars[0] = "star_light.png";
     EXPECT_EQ(starImages(d[7]), stars);
