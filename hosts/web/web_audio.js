@@ -6,7 +6,7 @@ mergeInto(LibraryManager.library, {
     context: null,
     gain: null,
     decoded: {},       // path -> Promise of an AudioBuffer, or of null for a broken file
-    playing: new Set(),
+    playing: null,     // the sources started and not yet ended
     generation: 0,     // bumped by stop-all, so effects still decoding do not start late
     paused: false,
     volume: 1,
@@ -14,7 +14,9 @@ mergeInto(LibraryManager.library, {
       if (WebAudio.context) return WebAudio.context;
       var Ctor = window.AudioContext || window.webkitAudioContext;
       if (!Ctor) return null;
+      WebAudio.playing = new Set();
       WebAudio.context = new Ctor();
+      (window.shapePuzzle = window.shapePuzzle || {}).audioContext = WebAudio.context;
       WebAudio.gain = WebAudio.context.createGain();
       WebAudio.gain.gain.value = WebAudio.volume;
       WebAudio.gain.connect(WebAudio.context.destination);
@@ -65,6 +67,7 @@ mergeInto(LibraryManager.library, {
   webAudioStopAll__deps: ['$WebAudio'],
   webAudioStopAll: function() {
     WebAudio.generation++;
+    if (!WebAudio.playing) return;
     WebAudio.playing.forEach(function(s) { try { s.stop(); } catch (e) {} });
     WebAudio.playing.clear();
   },

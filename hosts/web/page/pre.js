@@ -82,7 +82,15 @@ if (!Module.shapeTestMode) {
   });
 }
 
-sp.dump = function() { return JSON.parse(UTF8ToString(Module._sp_dump())); };
+// The script driver's dump of the running game. Each dump hands over the sound calls and
+// open-URL requests since the previous one; the page keeps them all for its tests.
+sp.audioLog = [];
+sp.urlLog = [];
+sp.dump = function() {
+  var d = JSON.parse(UTF8ToString(Module._sp_dump()));
+  if (d) { sp.audioLog.push.apply(sp.audioLog, d.audio); sp.urlLog.push.apply(sp.urlLog, d.urls); }
+  return d;
+};
 sp.runScript = function(text) {
   var out = UTF8ToString(Module.ccall('sp_run_script', 'number', ['string'], [text]));
   return out.split('\n').filter(function(l) { return l; });

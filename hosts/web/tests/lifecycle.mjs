@@ -1,0 +1,65 @@
+// The page's life as a tablet sees it: a hidden page is the background notice and a shown one
+// the foreground notice, in the game's order, with sound paused and resumed and no frame run
+// while hidden; the canvas is sharp at the device pixel ratio and follows a resize, touches
+// landing where they are drawn; Escape and the history's back are the Back key.
+import {Fingers, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
+
+const audio = async (page, from) => (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(from);
+
+await run('web lifecycle', async ({server, browser}) => {
+  const page = await openPage(browser, server.url, {ratio: 2, touch: true});
+  const fingers = new Fingers(page);
+  const canvas = () => evaluate(page, '[document.getElementById("canvas").width, document.getElementById("canvas").height]');
+  check((await canvas()).join() === '2048,1536', `the canvas at ratio 2 is ${await canvas()}`);
+
+  // Level select, then hidden: background, sound paused, game time stands still.
+  await until(page, (d) => d.t >= 1.0, 'the Play button');
+  await fingers.tap(730, 195);
+  await until(page, (d) => d.scene === 'LevelScreen', 'level select');
+  await waitFor(page, "window.shapePuzzle.audioContext.state === 'running'", 'sound to run');
+  const cdp = await page.createCDPSession();
+  const {windowId} = await cdp.send('Browser.getWindowForTarget');
+  let d = await dump(page);
+  const mark = await evaluate(page, 'window.shapePuzzle.audioLog.length');
+  await cdp.send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'minimized'}});
+  await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden');
+  const hiddenAt = (await dump(page)).t;
+  check((await audio(page, mark)).join() === 'pause-music,pause-all', `going hidden: ${await audio(page, mark)}`);
+  await waitFor(page, "window.shapePuzzle.audioContext.state === 'suspended'", 'sound to pause');
+  // Timers still fire in a hidden page; frames must not.
+  await evaluate(page, 'new Promise((r) => setTimeout(r, 300))');
+  check((await dump(page)).t === hiddenAt, 'game time ran while hidden');
+
+  await cdp.send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'normal'}});
+  await waitFor(page, "document.visibilityState === 'visible'", 'the page shown');
+  d = await until(page, (d, t) => d.t > t, 'frames again', hiddenAt);
+  check((await audio(page, mark)).join() === 'pause-music,pause-all,resume-music,resume-all',
+        `coming back: ${await audio(page, mark)}`);
+  await waitFor(page, "window.shapePuzzle.audioContext.state === 'running'", 'sound to resume');
+
+  // A smaller window at ratio 1.5: a new surface of the new size, and a tap on the drawn
+  // level 5 button opens level 5.
+  await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1.5, hasTouch: true});
+  await waitFor(page, 'document.getElementById("canvas").width === 1200', 'the canvas to follow');
+  check((await canvas()).join() === '1200,900', `after the resize the canvas is ${await canvas()}`);
+  await nextFrames(page);
+  const small = new Fingers(page, 800, 600);
+  const five = (await dump(page)).nodes.filter((n) => n.image === 'level5.png')[0];
+  check(five, 'no level 5 button');
+  await small.tap(five.x, five.y);
+  await until(page, (d) => d.scene === 'Level5', 'level 5 from a tap in the resized window');
+
+  // Escape goes back to level select; the history's back (a phone's back gesture) goes on to
+  // the main screen and the page stays.
+  await page.keyboard.press('Escape');
+  await until(page, (d) => d.scene === 'LevelScreen', 'level select after Escape');
+  const url = page.url();
+  await evaluate(page, 'history.back()');
+  await until(page, (d) => d.scene === 'HelloWorld', 'the main screen after the back gesture');
+  check(page.url() === url, `the back gesture left the page for ${page.url()}`);
+  check((await evaluate(page, 'history.length')) >= 2, 'the guard entry is gone');
+});
+
+async function nextFrames(page) {
+  await evaluate(page, 'new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())))');
+}
