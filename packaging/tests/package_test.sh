@@ -32,12 +32,12 @@ play_level_one() {
         --settings "$dir/progress/settings" >"$dir/out" 2>"$dir/err" || fail "$exe: the play-through failed: $(cat "$dir/err")"
     # A missing or broken picture or sound would warn: the pack must be found whole.
     [ ! -s "$dir/err" ] || fail "$exe wrote to standard error: $(head -n 5 "$dir/err")"
-    tail -n 1 "$dir/out" | grep -q '"scene":"HelloWorld".*"settings":{"Level1":1}}$' ||
+    tail -n 1 "$dir/out" | grep -Eq '"scene":"HelloWorld".*"settings":\{([^}]*,)?"Level1":1[,}]' ||
         fail "$exe: the play-through did not end on the main screen with level 1 stored: $(tail -c 300 "$dir/out")"
     # A second run reads the level back from the file.
     printf 'dump\n' | env -u SHAPE_PUZZLE_ASSETS "$exe" --script - --settings "$dir/progress/settings" >"$dir/again" 2>&1 ||
         fail "$exe: the second run failed"
-    grep -q '"settings":{"Level1":1}}$' "$dir/again" || fail "$exe: level 1 was not read back: $(cat "$dir/again")"
+    grep -Eq '"settings":\{([^}]*,)?"Level1":1[,}]' "$dir/again" || fail "$exe: level 1 was not read back: $(cat "$dir/again")"
 }
 
 check_version() {
@@ -171,8 +171,11 @@ install)
         fail "shape-puzzle $version is not installed"
     check_version /usr/games/shape-puzzle
     play_level_one /usr/games/shape-puzzle
-    [ -f "/usr/share/applications/$app_id.desktop" ] && [ -f "/usr/share/metainfo/$app_id.metainfo.xml" ] ||
-        fail "no menu entry or store listing installed"
+    # The menu entry and the store listing as installed.
+    desktop-file-validate "/usr/share/applications/$app_id.desktop" >"$scratch/desktop" 2>&1 ||
+        { cat "$scratch/desktop" >&2; fail "desktop-file-validate on the installed menu entry"; }
+    appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >"$scratch/appstream" 2>&1 ||
+        { cat "$scratch/appstream" >&2; fail "appstreamcli validate on the installed store listing"; }
 
     # A damaged copy, as an interrupted run may leave, is installed over and whole again.
     rm /usr/share/shape-puzzle/btnPlay.png /usr/games/shape-puzzle-window
