@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README screenshots with the headless script driver and the real renderer:
 #   docs/screenshots/make-screenshots.sh [BUILD_DIR]   (default: build)
+# levels.png shows every level as it starts, pieces just landed in the panel; the asset
+# generator lays the seventeen shots out side by side.
 # The run is repeatable: a fixed seed, fixed 1/60 s frames, settings kept in memory only.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -43,4 +45,10 @@ up 560 560
 wait 4.0
 screenshot $OUT/celebration.png
 SCRIPT
+SHOTS="$(mktemp -d)"
+trap 'rm -rf "$SHOTS"' EXIT
+for n in $(seq 1 17); do
+  printf 'wait 0.9\nscreenshot %s\n' "$SHOTS/level$n.png" | "$BUILD/shape-puzzle" --render --level "$n" --script -
+done
+"$BUILD/tools/assetgen/assetgen" --tiles "$OUT/levels.png" 6 $(for n in $(seq 1 17); do echo "$SHOTS/level$n.png"; done)
 echo "screenshots written to $OUT"

@@ -16,8 +16,10 @@ std::filesystem::path assetDir() {
     return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path("assets");
 }
 
-Picture load(const std::string& name) {
-    const std::filesystem::path path = assetDir() / name;
+Picture load(const std::string& name) { return loadFile(assetDir() / name); }
+
+Picture loadFile(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     Picture p;

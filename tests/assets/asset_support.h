@@ -21,6 +21,10 @@ struct Picture {
 
 // Fails the calling test (and returns an empty picture) when the file will not decode.
 Picture load(const std::string& name);
+Picture loadFile(const std::filesystem::path& path);
+
+// Pictures kept beside the tests, such as drawings the generator no longer makes.
+inline std::filesystem::path fixtureDir() { return ASSET_FIXTURE_DIR; }
 
 std::vector<std::string> imagesTheGameNames();
 std::vector<std::string> soundsTheGameNames();

@@ -3,6 +3,7 @@
 //   assetgen --contact-sheet DIR OUT.png  every picture of DIR on one sheet, with names
 //   assetgen --preview DIR OUT_DIR N...   the menus and levels N laid out as the game shows them
 //   assetgen --icons OUT_DIR NAME         the application icon, OUT_DIR/hicolor/NxN/apps/NAME.png
+//   assetgen --tiles OUT.png COLUMNS PNG... screenshots side by side, named below
 
 #include <atomic>
 #include <cstdio>
@@ -119,7 +120,8 @@ int usage() {
                  "usage: assetgen OUT_DIR\n"
                  "       assetgen --contact-sheet ASSET_DIR OUT.png\n"
                  "       assetgen --preview ASSET_DIR OUT_DIR LEVEL...\n"
-                 "       assetgen --icons OUT_DIR NAME\n");
+                 "       assetgen --icons OUT_DIR NAME\n"
+                 "       assetgen --tiles OUT.png COLUMNS SCREENSHOT...\n");
     return 2;
 }
 
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 3 && args[0] == "--contact-sheet") return writeContactSheet(args[1], args[2]) ? 0 : 1;
+        if (args.size() >= 4 && args[0] == "--tiles") {
+            const std::vector<fs::path> shots(args.begin() + 3, args.end());
+            return writeTiles(args[1], std::stoi(args[2]), shots) ? 0 : 1;
+        }
         if (args.size() >= 4 && args[0] == "--preview") {
             if (!writeMenuPreviews(args[1], args[2])) return 1;
             for (size_t i = 3; i < args.size(); ++i)

@@ -46,8 +46,11 @@ void color(Entries& e, const std::string& prefix, Rgba c) {
 }  // namespace
 
 void writeConfetti(const std::filesystem::path& file) {
+    // A long life keeps each piece's colour nearly fixed while it crosses the screen (about
+    // 5.5 s): the engine blends start and finish colours over the life, and a blend of two
+    // random colours is a muddy one. The pieces live on below the screen, unseen.
     Entries e = {
-        {"maxParticles", 160},
+        {"maxParticles", 400},
         {"duration", -1.0},
         {"emitterType", 0},
         {"angle", 270.0},  // straight down
@@ -56,7 +59,7 @@ void writeConfetti(const std::filesystem::path& file) {
         {"speedVariance", 30.0},
         {"gravityx", 0.0},
         {"gravityy", -25.0},
-        {"particleLifespan", 7.0},
+        {"particleLifespan", 20.0},
         {"particleLifespanVariance", 2.0},
         {"startParticleSize", 18.0},
         {"startParticleSizeVariance", 6.0},
@@ -64,16 +67,17 @@ void writeConfetti(const std::filesystem::path& file) {
         {"finishParticleSizeVariance", 4.0},
         {"rotationStart", 0.0},
         {"rotationStartVariance", 180.0},
-        {"rotationEnd", 360.0},
-        {"rotationEndVariance", 360.0},
+        {"rotationEnd", 1440.0},
+        {"rotationEndVariance", 1440.0},
         {"sourcePositionVariancex", 512.0},
         {"sourcePositionVariancey", 20.0},
     };
-    // A mid grey with wide variance gives every colour of the box, never a dull one.
-    color(e, "startColor", {0.6, 0.6, 0.6, 1});
-    color(e, "startColorVariance", {0.4, 0.4, 0.4, 0});
-    color(e, "finishColor", {0.6, 0.6, 0.6, 0.8});
-    color(e, "finishColorVariance", {0.4, 0.4, 0.4, 0});
+    // Channels spread so far that most land on 0 or 1: strong, saturated colours of every
+    // hue, and few greys or dark pieces.
+    color(e, "startColor", {0.75, 0.75, 0.75, 1});
+    color(e, "startColorVariance", {1, 1, 1, 0});
+    color(e, "finishColor", {0.75, 0.75, 0.75, 1});
+    color(e, "finishColorVariance", {1, 1, 1, 0});
     e.emplace_back("blendFuncSource", 770);
     e.emplace_back("blendFuncDestination", 771);
     e.emplace_back("textureFileName", std::string(kConfettiTexture));
@@ -81,33 +85,36 @@ void writeConfetti(const std::filesystem::path& file) {
 }
 
 void writeFruitBurst(const std::filesystem::path& file) {
+    // Emitted in the level's 0.3 s at max / life a second (about 50 stars); they fly well
+    // past the edge of the largest piece and fade out on the way.
     Entries e = {
-        {"maxParticles", 60},
+        {"maxParticles", 120},
         {"duration", 0.3},
         {"emitterType", 0},
         {"angle", 90.0},
         {"angleVariance", 180.0},
-        {"speed", 220.0},
+        {"speed", 400.0},
         {"speedVariance", 80.0},
         {"gravityx", 0.0},
-        {"gravityy", -300.0},
-        {"particleLifespan", 0.8},
-        {"particleLifespanVariance", 0.3},
-        {"startParticleSize", 34.0},
+        {"gravityy", -200.0},
+        {"particleLifespan", 0.75},
+        {"particleLifespanVariance", 0.15},
+        {"startParticleSize", 50.0},
         {"startParticleSizeVariance", 10.0},
-        {"finishParticleSize", 8.0},
-        {"finishParticleSizeVariance", 4.0},
+        {"finishParticleSize", 28.0},
+        {"finishParticleSizeVariance", 6.0},
         {"rotationStart", 0.0},
-        {"rotationStartVariance", 90.0},
-        {"rotationEnd", 180.0},
-        {"rotationEndVariance", 90.0},
-        {"sourcePositionVariancex", 10.0},
-        {"sourcePositionVariancey", 10.0},
+        {"rotationStartVariance", 180.0},
+        {"rotationEnd", 360.0},
+        {"rotationEndVariance", 180.0},
+        {"sourcePositionVariancex", 12.0},
+        {"sourcePositionVariancey", 12.0},
     };
-    color(e, "startColor", {0.75, 0.6, 0.5, 1});
-    color(e, "startColorVariance", {0.25, 0.4, 0.5, 0});
-    color(e, "finishColor", {1, 0.9, 0.3, 0});
-    color(e, "finishColorVariance", {0, 0.1, 0.3, 0});
+    // Gold, from lemon to orange: full red, some green, little blue, so every star is bright.
+    color(e, "startColor", {1, 0.82, 0.2, 1});
+    color(e, "startColorVariance", {0, 0.18, 0.2, 0});
+    color(e, "finishColor", {1, 0.7, 0.15, 0});
+    color(e, "finishColorVariance", {0, 0.15, 0.15, 0});
     e.emplace_back("blendFuncSource", 770);
     e.emplace_back("blendFuncDestination", 771);
     e.emplace_back("textureFileName", std::string(kSparkleTexture));

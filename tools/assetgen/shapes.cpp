@@ -65,6 +65,33 @@ void moon(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
+// A leaf with toothed edges and a stem: the teeth keep it from reading as a drop or an egg.
+void leaf(cairo_t* cr) {
+    constexpr int kSteps = 120, kTeeth = 4;
+    auto halfWidth = [](double t) {
+        const double body = 44 * std::pow(std::sin(kPi * t), 0.85) * (1 - 0.25 * t);
+        const double tooth = 1 - std::abs(std::fmod(t * kTeeth + 0.5, 1.0) * 2 - 1);  // saw, 0 … 1
+        return body * (0.82 + 0.18 * tooth);
+    };
+    cairo_new_sub_path(cr);
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = double(i) / kSteps;
+        cairo_line_to(cr, 50 + halfWidth(t), 104 * t);
+    }
+    for (int i = kSteps; i >= 0; --i) {
+        const double t = double(i) / kSteps;
+        cairo_line_to(cr, 50 - halfWidth(t), 104 * t);
+    }
+    cairo_close_path(cr);
+    // The stem bends away to one side.
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, 54, 96);
+    cairo_curve_to(cr, 54, 108, 58, 116, 67, 122);
+    cairo_line_to(cr, 64, 128);
+    cairo_curve_to(cr, 52, 122, 46, 112, 46, 96);
+    cairo_close_path(cr);
+}
+
 // The outline alone, in the shape's own units (roughly a 100-unit box, y down).
 void outline(cairo_t* cr, ShapeKind kind) {
     switch (kind) {
@@ -118,13 +145,7 @@ void outline(cairo_t* cr, ShapeKind kind) {
             circle(cr, 100, 56, 16);
             roundedRect(cr, 22, 46, 78, 26, 4);
             break;
-        case ShapeKind::Leaf:
-            cairo_move_to(cr, 50, 0);
-            cairo_curve_to(cr, 98, 26, 96, 82, 50, 112);
-            cairo_curve_to(cr, 4, 82, 2, 26, 50, 0);
-            cairo_close_path(cr);
-            roundedRect(cr, 46, 100, 8, 28, 4);
-            break;
+        case ShapeKind::Leaf: leaf(cr); break;
         case ShapeKind::Tree:
             circle(cr, 50, 36, 34);
             circle(cr, 26, 62, 24);
@@ -336,8 +357,14 @@ void details(cairo_t* cr, ShapeKind kind, Rgb color, double ink) {
             fill(hex(0x8d5524));
             break;
         case ShapeKind::Leaf:
-            cairo_move_to(cr, 50, 14);
-            cairo_line_to(cr, 50, 120);
+            cairo_move_to(cr, 50, 12);
+            cairo_line_to(cr, 50, 104);
+            for (double y : {34.0, 56.0, 78.0}) {
+                cairo_move_to(cr, 50, y + 12);
+                cairo_line_to(cr, 74, y);
+                cairo_move_to(cr, 50, y + 12);
+                cairo_line_to(cr, 26, y);
+            }
             line(darker(color, 0.35), ink);
             break;
         case ShapeKind::Mushroom:
@@ -475,36 +502,30 @@ void drawPiece(Canvas& canvas, ShapeKind kind, Rgb color) {
     cairo_restore(cr);
 }
 
-void drawSilhouette(Canvas& piece, Canvas& out, ShapeKind kind) {
+void drawSilhouette(Canvas& piece, Canvas& out, ShapeKind /*kind*/) {
     if (piece.width() != out.width() || piece.height() != out.height())
         throw std::logic_error("a silhouette must match its piece's size");
     const int w = piece.width(), h = piece.height();
     const double lw = outlineWidth(w, h);
-
-    // A pale rim where the piece has its outline, so the place reads on dark boards too.
-    Canvas rim(w, h);
-    cairo_t* cr = rim.cr();
-    const double scale = placeShape(cr, kind, w, h);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    outline(cr, kind);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2 * lw / scale);
-    cairo_stroke_preserve(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(cr);
-
-    const Rgb body = hex(0x1c1a33), edge = hex(0xe8e6ff);
     const uint32_t* src = piece.pixels();
-    const uint32_t* ring = rim.pixels();
-    uint32_t* dst = out.pixels();
     const int stride = piece.stride() / 4;
+    auto outside = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h || (src[y * stride + x] >> 24) < 128; };
+
+    // A pale rim one outline wide along the outer edge only, so the place reads on dark boards
+    // too; the nooks between parts of a shape stay in the body's tone.
+    const int reach = int(std::ceil(lw)) + 1;
+    const Rgb body = hex(0x2e2a50), edge = hex(0xe8e6ff);
+    uint32_t* dst = out.pixels();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const uint32_t a = src[y * stride + x] >> 24;
-            // Rounding up keeps every faint edge pixel of the piece in the silhouette too.
-            const uint32_t sa = (a * 170 + 254) / 255;
-            const double t = (ring[y * stride + x] >> 24) / 255.0 * 0.6;
+            // As opaque as the piece: the board never shows through, so a shadow reads as one
+            // flat shape whatever lies under it.
+            const uint32_t sa = src[y * stride + x] >> 24;
+            double nearest = reach + 1;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (outside(x + dx, y + dy)) nearest = std::min(nearest, std::hypot(dx, dy));
+            const double t = std::clamp(lw + 0.5 - nearest, 0.0, 1.0) * 0.6;
             const Rgb c = mix(body, edge, t);
             auto premul = [&](double v) { return uint32_t(std::lround(v * sa)); };
             dst[y * stride + x] = sa << 24 | premul(c.r) << 16 | premul(c.g) << 8 | premul(c.b);

@@ -25,8 +25,8 @@ Size pieceSize(ShapeKind kind, int side);
 // Draws the piece on a transparent canvas of exactly pieceSize(kind, longer side).
 void drawPiece(Canvas& canvas, ShapeKind kind, Rgb color);
 
-// Fills `out` (same size as `piece`) with the dark, see-through silhouette: every pixel's
-// coverage follows the piece's, so a snapped piece hides its silhouette exactly.
+// Fills `out` (same size as `piece`) with the dark, solid silhouette in one tone with a pale
+// rim: every pixel's coverage is the piece's, so a snapped piece hides its silhouette exactly.
 void drawSilhouette(Canvas& piece, Canvas& out, ShapeKind kind);
 
 }  // namespace assetgen

@@ -144,4 +144,41 @@ bool writeLevelPreview(const fs::path& assets, const fs::path& outDir, int numbe
     return true;
 }
 
+bool writeTiles(const fs::path& out, int columns, const std::vector<fs::path>& shots) {
+    if (shots.empty() || columns < 1) return false;
+    const int tileW = 256, tileH = 192, gap = 6, label = 24;
+    const int rows = int(shots.size() + size_t(columns) - 1) / columns;
+    Canvas sheet(gap + columns * (tileW + gap), gap + rows * (tileH + label + gap));
+    cairo_t* cr = sheet.cr();
+    cairo_set_source_rgb(cr, 0.97, 0.95, 0.9);
+    cairo_paint(cr);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        Picture p(shots[i]);
+        if (!p.ok()) {
+            std::fprintf(stderr, "assetgen: cannot read %s\n", shots[i].c_str());
+            return false;
+        }
+        const double x = gap + double(i % size_t(columns)) * (tileW + gap);
+        const double y = gap + double(i / size_t(columns)) * (tileH + label + gap);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, double(tileW) / p.w(), double(tileH) / p.h());
+        cairo_set_source_surface(cr, p.s, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        std::string name = shots[i].stem().string();
+        if (name.starts_with("level")) name = "Level " + name.substr(5);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 14);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, name.c_str(), &e);
+        cairo_set_source_rgb(cr, 0.17, 0.13, 0.25);
+        cairo_move_to(cr, x + (tileW - e.width) / 2 - e.x_bearing, y + tileH + 17);
+        cairo_show_text(cr, name.c_str());
+    }
+    sheet.save(out);
+    return true;
+}
+
 }  // namespace assetgen

@@ -2,6 +2,7 @@
 // Pictures for looking at the pack: a contact sheet and level previews.
 
 #include <filesystem>
+#include <vector>
 
 namespace assetgen {
 
@@ -11,5 +12,8 @@ bool writeContactSheet(const std::filesystem::path& assets, const std::filesyste
 // preview_mainscreen.png and preview_levelselect.png, laid out as the menus show them.
 bool writeMenuPreviews(const std::filesystem::path& assets, const std::filesystem::path& outDir);
 bool writeLevelPreview(const std::filesystem::path& assets, const std::filesystem::path& outDir, int level);
+// Screenshots side by side, `columns` to a row, each shrunk to a quarter and named below
+// after its file ("level7.png" reads "Level 7").
+bool writeTiles(const std::filesystem::path& out, int columns, const std::vector<std::filesystem::path>& shots);
 
 }  // namespace assetgen

@@ -113,7 +113,9 @@ void drawBackButton(Canvas& c) {
 }
 
 void drawNextButton(Canvas& c) {
-    roundButton(c.cr(), layout::kCornerButtonSide, hex(0x3cb043));
+    // Raspberry: stands out on grass, sea, sand, snow and dusk alike, and is not the back
+    // button's orange.
+    roundButton(c.cr(), layout::kCornerButtonSide, hex(0xff2d95));
     arrow(c.cr(), layout::kCornerButtonSide, false);
 }
 
@@ -287,22 +289,33 @@ void drawBalloonPop(Canvas& c, int color, int frame) {
 }
 
 void drawConfettiParticle(Canvas& c) {
-    // White, so the particle colours tint it.
-    roundedRect(c.cr(), 8, 3, 16, 26, 3);
-    cairo_set_source_rgb(c.cr(), 1, 1, 1);
-    cairo_fill(c.cr());
+    // White, so the particle colours tint it; the grey rim becomes a darker shade of each
+    // piece's colour and keeps pale pieces readable against the sky.
+    cairo_t* cr = c.cr();
+    roundedRect(cr, 8, 3, 16, 26, 3);
+    cairo_set_source_rgb(cr, 0.62, 0.62, 0.62);
+    cairo_fill(cr);
+    roundedRect(cr, 10, 5, 12, 22, 2);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
 }
 
 void drawSparkleParticle(Canvas& c) {
+    // A white star with a dark rim and a soft glow: tinted gold by the burst, it reads on
+    // pale boards and dark ones alike.
     cairo_t* cr = c.cr();
-    cairo_pattern_t* g = cairo_pattern_create_radial(32, 32, 4, 32, 32, 32);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.9);
+    cairo_pattern_t* g = cairo_pattern_create_radial(32, 32, 6, 32, 32, 32);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.7);
     cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
     cairo_set_source(cr, g);
     cairo_arc(cr, 32, 32, 32, 0, 2 * kPi);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    starPath(cr, 32, 32, 28, 12);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    starPath(cr, 32, 33, 25, 11);
+    setColor(cr, kInk, 0.6);
+    cairo_set_line_width(cr, 3.5);
+    cairo_stroke_preserve(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
 }
