@@ -140,7 +140,8 @@ TEST(ParticleArt, ConfettiFallsInBrightSaturatedColours) {
     constexpr double kEmitterX = 512, kEmitterY = 700;
     int seen = 0, bright = 0, muddy = 0, samples = 0;
     std::array<int, 6> hues{};
-    for (int frame = 1; frame <= 60 * 40; ++frame) {
+    // A long watch, so the shares hardly depend on the system's random seed.
+    for (int frame = 1; frame <= 60 * 120; ++frame) {
         confetti.update(kFrame);
         if (frame < 60 * 20 || frame % 30) continue;
         ++samples;
