@@ -11,6 +11,7 @@ namespace host {
 namespace {
 
 constexpr long kMaxFrames = 100'000'000;  // about 19 days of play: enough for any soak
+constexpr long kMaxFinger = 9999;
 
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
@@ -100,9 +101,17 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
                 if (!s || *s < 0 || *s * 60 > double(kMaxFrames)) err = fail("wait needs a number of seconds, 0 or more");
                 else c.frames = long(std::llround(*s * 60));
             }
-        } else if (name == "down" || name == "move" || name == "up" || name == "cancel" || name == "tap") {
-            c.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : name == "up" ? Kind::Up
-                   : name == "cancel" ? Kind::Cancel : Kind::Tap;
+        } else if (name == "down" || name == "move" || name == "up" || name == "cancel") {
+            c.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : name == "up" ? Kind::Up : Kind::Cancel;
+            // X Y is finger 0; ID X Y names the finger, so several can be down at once.
+            if (!(err = arity(2, 3)) && args == 3) {
+                auto id = whole(w[1]);
+                if (!id || *id < 0 || *id > kMaxFinger) err = fail("finger id must be a whole number from 0 to " + std::to_string(kMaxFinger));
+                else c.finger = int(*id);
+            }
+            if (!err) err = coords(args - 1, c.x1, c.y1);
+        } else if (name == "tap") {
+            c.kind = Kind::Tap;
             if (!(err = arity(2, 2))) err = coords(1, c.x1, c.y1);
         } else if (name == "drag") {
             c.kind = Kind::Drag;

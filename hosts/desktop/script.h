@@ -14,6 +14,7 @@ struct ScriptCommand {
     Kind kind = Kind::Dump;
     int line = 0;
     long frames = 0;         // frame, wait
+    int finger = 0;          // down, move, up, cancel
     float x1 = 0, y1 = 0;    // touches, drag start
     float x2 = 0, y2 = 0;    // drag end
     int steps = 20;          // drag

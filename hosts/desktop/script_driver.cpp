@@ -25,10 +25,10 @@ public:
         using Kind = ScriptCommand::Kind;
         switch (c.kind) {
             case Kind::Frame: frames(c.frames); break;
-            case Kind::Down: touch(core::TouchPhase::Began, c.x1, c.y1); break;
-            case Kind::Move: touch(core::TouchPhase::Moved, c.x1, c.y1); break;
-            case Kind::Up: touch(core::TouchPhase::Ended, c.x1, c.y1); break;
-            case Kind::Cancel: touch(core::TouchPhase::Cancelled, c.x1, c.y1); break;
+            case Kind::Down: touch(core::TouchPhase::Began, c.x1, c.y1, c.finger); break;
+            case Kind::Move: touch(core::TouchPhase::Moved, c.x1, c.y1, c.finger); break;
+            case Kind::Up: touch(core::TouchPhase::Ended, c.x1, c.y1, c.finger); break;
+            case Kind::Cancel: touch(core::TouchPhase::Cancelled, c.x1, c.y1, c.finger); break;
             case Kind::Tap:
                 touch(core::TouchPhase::Began, c.x1, c.y1);
                 if (!engine_.ended()) touch(core::TouchPhase::Ended, c.x1, c.y1);
@@ -79,8 +79,8 @@ private:
         }
     }
 
-    void touch(core::TouchPhase phase, float x, float y) {
-        const core::TouchInput finger{0, engine_.designToPixel({x, y})};
+    void touch(core::TouchPhase phase, float x, float y, int id = 0) {
+        const core::TouchInput finger{id, engine_.designToPixel({x, y})};
         engine_.touches(phase, {&finger, 1});
     }
 

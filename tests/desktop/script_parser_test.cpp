@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,6 +52,11 @@ TEST(ScriptParser, EveryBadLineIsReportedWithItsLineNumber) {
         {"move 1e39 0", "1e39"},
         {"up 0x10 0", "0x10"},
         {"cancel", "cancel"},
+        {"down 1 2 3 4", "down"},
+        {"move -1 2 3", "finger"},
+        {"up 1.5 2 3", "finger"},
+        {"cancel 10000 2 3", "finger"},
+        {"down 1 2 nan", "nan"},
         {"drag 1 2 3", "drag"},
         {"drag 1 2 3 4 0", "drag"},
         {"drag 1 2 3 4 1.5", "drag"},
@@ -100,8 +106,9 @@ TEST(ScriptParser, GoodLinesBecomeCommands) {
         "back\nbackground\nforeground\n"
         "surface 800 600\n"
         "dump\n"
+        "down 3 40 50\nmove 9999 41 51\nup 0 42 52\ncancel 7 -1 2\n"
         "# the end, with no newline after it");
-    ASSERT_EQ(c.size(), 18u);
+    ASSERT_EQ(c.size(), 22u);
     EXPECT_EQ(c[0].kind, Kind::Frame);
     EXPECT_EQ(c[0].frames, 1);
     EXPECT_EQ(c[1].frames, 0);
@@ -132,6 +139,17 @@ TEST(ScriptParser, GoodLinesBecomeCommands) {
     EXPECT_EQ(c[16].height, 600);
     EXPECT_EQ(c[17].kind, Kind::Dump);
     EXPECT_EQ(c[17].line, 18);
+    // Without an id a touch is finger 0; with one, that finger.
+    for (size_t i : {7u, 8u, 9u, 10u}) EXPECT_EQ(c[i].finger, 0);
+    const std::vector<std::tuple<Kind, int, float, float>> fingers = {
+        {Kind::Down, 3, 40, 50}, {Kind::Move, 9999, 41, 51}, {Kind::Up, 0, 42, 52}, {Kind::Cancel, 7, -1, 2}};
+    for (size_t i = 0; i < fingers.size(); ++i) {
+        const auto& [kind, id, x, y] = fingers[i];
+        EXPECT_EQ(c[18 + i].kind, kind);
+        EXPECT_EQ(c[18 + i].finger, id);
+        EXPECT_EQ(c[18 + i].x1, x);
+        EXPECT_EQ(c[18 + i].y1, y);
+    }
 }
 
 TEST(ScriptParser, WaitRoundsToWholeFrames) {

@@ -235,7 +235,8 @@ TEST(EntryFall, EveryPieceLandsHomeWhateverHappensMeanwhile) {
         core::Vec2 at;  // TapAt only
     };
     const Case cases[] = {
-        {"a tap high on the first piece, as first seen", 1, 8, Touch::TapAt, {85, 760}},
+        {"a tap on the falling pieces", 1, 20, Touch::TapAt, {85, 700}},
+        {"a tap at the top edge as they come in", 9, 12, Touch::TapAt, {85, 767}},
         {"a tap on the empty board", 6, 20, Touch::TapAt, {600, 400}},
         {"a tap on the Next button's place", 2, 30, Touch::TapAt, {950, 65}},
         {"a wrong drop early", 1, 10, Touch::WrongDrop, {}},
@@ -263,7 +264,9 @@ TEST(EntryFall, EveryPieceLandsHomeWhateverHappensMeanwhile) {
                 break;
             }
         }
-        EXPECT_EQ(countOf(h.takeAudio(), "play wrongShape.mp3"), c.touch == Touch::WrongDrop ? 1 : 0);
+        const auto audio = h.takeAudio();
+        EXPECT_EQ(countOf(audio, "play pickShape.mp3"), c.at.x == 85 || c.touch != Touch::TapAt ? 1 : 0);
+        EXPECT_EQ(countOf(audio, "play wrongShape.mp3"), c.touch == Touch::WrongDrop ? 1 : 0);
         // Still falling: on the way down, not rocking.
         for (int i = 2; i <= n; ++i) {
             EXPECT_GT(piece(h, i).y(), home(h, i).y) << "rank " << i;
