@@ -56,8 +56,12 @@ void propertyList(Bytes data) {
 }
 
 void settings(Bytes data) {
+    const core::SalvagedSettings salvage = core::salvageSettings(text(data));
+    for (const auto& [key, value] : salvage.values) check(core::isValidSettingsKey(key), "salvaged keys are valid");
     const auto values = core::parseSettings(text(data));
+    check(values.has_value() == salvage.intact, "an intact file is exactly one that parses");
     if (!values) return;
+    check(*values == salvage.values, "an intact file salvages to what it parses to");
     for (const auto& [key, value] : *values) check(core::isValidSettingsKey(key), "parsed keys are valid");
     const std::string again = core::serializeSettings(*values);
     const auto reparsed = core::parseSettings(again);
@@ -88,7 +92,7 @@ void png(Bytes data) {
         return;
     }
     check(image->width > 0 && image->height > 0 && image->width <= core::kMaxImageSide &&
-              image->height <= core::kMaxImageSide,
+              image->height <= core::kMaxImageSide && size_t(image->width) * size_t(image->height) <= core::kMaxImagePixels,
           "decoded sizes are within bounds");
     check(image->rgba.size() == size_t(image->width) * size_t(image->height) * 4, "four bytes a pixel");
 }

@@ -1,11 +1,23 @@
 #pragma once
-// Integer settings under string keys, kept in one small text file. A flush writes a new file
-// and atomically replaces the old one, so a crash at any instant leaves either the old or the
-// new values on disk, never a mix. A damaged file reads as no keys, with one warning.
+// Integer settings under string keys, kept in one small text file that every copy of the game
+// running at once shares. A save writes only the keys this copy set since it last read or wrote
+// the file, merged into what is on disk at that moment, under a lock held from the read to the
+// rename; it goes through a fresh temporary file that atomically replaces the old one (write,
+// fsync, rename, fsync the folder), so a crash at any instant leaves either the old or the new
+// values, never a mix. The previous good file is kept beside it as "<name>.bak".
+//
+// A file that cannot be read, or fails its check, is never overwritten: its well-formed entries
+// are kept (with the backup's values for whatever it lacks), and it is moved aside under a new
+// name that the warning prints. Anything at the path that is not a regular file (or a link to
+// one) is left alone, with one warning; the values then live in memory for the session.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -18,21 +30,49 @@ bool isValidSettingsKey(std::string_view key);
 
 // File text for `values`, with a checksum line at its end.
 std::string serializeSettings(const SettingsMap& values);
+
+// What a settings file's text holds. Harmless variants (CRLF line ends, a byte-order mark,
+// blank lines, no final newline) still read as intact; from anything else every well-formed
+// "key value" line is kept.
+struct SalvagedSettings {
+    SettingsMap values;
+    bool intact = false;  // header, every line and the checksum as written
+    size_t badLines = 0;  // lines that were not a well-formed entry
+};
+SalvagedSettings salvageSettings(std::string_view text);
 // Nullopt for text that is not a whole, intact settings file.
 std::optional<SettingsMap> parseSettings(std::string_view text);
+
+// The system calls a save makes, in order. Tests put a recording set in place to see that every
+// durable step happens, and in which order; the real ones pass straight to the system.
+class SettingsFileCalls {
+public:
+    virtual ~SettingsFileCalls() = default;
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+};
+// Makes every store use `calls` (nullptr: the real ones) and returns the set used before.
+// `calls` must outlive its use.
+SettingsFileCalls* useSettingsFileCalls(SettingsFileCalls* calls);
 
 class SettingsStore {
 public:
     // Keeps the values in memory only.
     SettingsStore();
-    // Reads `file` if it exists; flush writes it back.
+    // Reads `file` if it exists; flush writes this store's changes back. An empty path means
+    // there is no place to keep progress: the store says so once and keeps it in memory.
     explicit SettingsStore(std::filesystem::path file);
 
     // 0 for a missing key.
     int getInt(std::string_view key, int fallback = 0) const;
     // Asserts on an invalid key: keys come from the game's own code.
     void setInt(std::string_view key, int value);
-    // True once the values are safely on disk (always true in memory).
+    // Saves the keys set since the last read or write; with none it writes nothing. True once
+    // they are safely on disk (always true in memory).
     bool flush();
 
     // Whether the last save (or the opening read) left progress unsaved, and why, as one short
@@ -41,16 +81,29 @@ public:
     bool saveFailed() const { return !saveProblem_.empty(); }
     const std::string& saveProblem() const { return saveProblem_; }
 
+    // This copy's view: what it last read or wrote, with its own changes on top.
     const SettingsMap& values() const { return values_; }
     const std::optional<std::filesystem::path>& file() const { return file_; }
 
-    // $XDG_DATA_HOME/shape-puzzle/settings, else ~/.local/share/shape-puzzle/settings.
+    // $XDG_DATA_HOME/shape-puzzle/settings, else $HOME/.local/share/shape-puzzle/settings, else
+    // the same under the home folder of the password database; relative values are ignored, as
+    // the XDG rules say. Empty when no home folder can be found.
     static std::filesystem::path defaultPath();
 
 private:
+    struct DiskRead;
+    DiskRead readDisk(const std::filesystem::path& target) const;
+    // A damaged or unreadable file under the lock: moved aside, `out` gets what could be kept.
+    bool setAside(const std::filesystem::path& target, const DiskRead& disk, SettingsMap& out);
+    // Refuses the path for the session when something other than a regular file stands there.
+    bool checkKind(const std::filesystem::path& target);
+    bool fail(const std::string& message, int err);
+
     std::optional<std::filesystem::path> file_;
     SettingsMap values_;
+    std::set<std::string, std::less<>> changed_;
     std::string saveProblem_;
+    bool blocked_ = false;  // the path can never be written this session
 };
 
 // The sentence saveProblem() gives for a failed system call's errno.

@@ -1,16 +1,29 @@
-// The settings store: values survive across store instances, a damaged file reads as no keys
-// with one warning, and a flush replaces the file whole.
+// The settings store: values survive across store instances, a damaged file is salvaged and
+// moved aside with one warning, what is not a file is left alone, and a flush replaces the
+// file whole.
 
 #include "engine/core/settings_store.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core_fixture.h"
 #include "engine/core/log.h"
+#include "engine/core/read_file.h"
 
 namespace {
 
@@ -79,16 +92,18 @@ TEST_F(SettingsStoreTest, FirstRunWithNoFileIsQuiet) {
     EXPECT_EQ(core::warningCount(), warnings);
 }
 
-TEST_F(SettingsStoreTest, FlushLeavesNoTemporaryFileAndReplacesTheOldOne) {
-    goodFile();
+TEST_F(SettingsStoreTest, FlushLeavesNoTemporaryFileAndKeepsThePreviousGenerationAsBackup) {
+    const std::string first = goodFile();
     core::SettingsStore store(file());
     store.setInt("Level5", 1);
     ASSERT_TRUE(store.flush());
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(file().parent_path()))
         names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"settings"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings", "settings.bak", "settings.lock"}));
     EXPECT_TRUE(core::parseSettings(readFile(file())).has_value());
+    EXPECT_EQ(readFile(file().string() + ".bak"), first);
 }
 
 TEST_F(SettingsStoreTest, FlushReplacesTheFileByRenameNotByRewritingIt) {
@@ -104,52 +119,187 @@ TEST_F(SettingsStoreTest, FlushReplacesTheFileByRenameNotByRewritingIt) {
     EXPECT_NE(readFile(file()), before);
 }
 
-TEST_F(SettingsStoreTest, AStaleTemporaryFileFromACrashIsHarmless) {
+TEST_F(SettingsStoreTest, AStaleTemporaryFileFromACrashIsHarmlessAndCleared) {
     goodFile();
-    std::ofstream(file().string() + ".new", std::ios::binary) << "half a fi";
+    const std::string stale = file().string() + ".new-Ab12Cd";
+    std::ofstream(stale, std::ios::binary) << "half a fi";
     core::SettingsStore store(file());
     EXPECT_EQ(store.getInt("Level1"), 1);
     store.setInt("Level2", 1);
     ASSERT_TRUE(store.flush());
     core::SettingsStore again(file());
     EXPECT_EQ(again.getInt("Level2"), 1);
-    EXPECT_FALSE(std::filesystem::exists(file().string() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
-TEST_F(SettingsStoreTest, DamagedFilesReadAsNoKeysWithOneWarningAndHealOnFlush) {
+TEST_F(SettingsStoreTest, HarmlessVariantsReadWholeWithoutAWordAndAreLeftAsTheyAre) {
     const std::string good = goodFile();
-    std::vector<std::pair<std::string, std::string>> damaged = {
-        {"empty", ""},
-        {"garbage", "\x89PNG\r\n\x1a\n not settings at all \xff\xfe"},
-        {"other text", "Level1 1\nLevel2 1\n"},
-        {"no checksum", good.substr(0, good.find("checksum"))},
-        {"value too large", "shape-puzzle settings 1\nLevel1 99999999999\nchecksum 00000000\n"},
+    const core::SettingsMap values = *core::parseSettings(good);
+    auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
+        for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+        return s;
     };
-    // Every truncation and every single-bit flip of a good file.
-    for (size_t n = 0; n < good.size(); ++n) damaged.push_back({"truncated to " + std::to_string(n), good.substr(0, n)});
-    for (size_t i = 0; i < good.size(); ++i)
-        for (int bit = 0; bit < 8; ++bit) {
-            std::string flipped = good;
-            flipped[i] = char(flipped[i] ^ (1 << bit));
-            damaged.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(i), flipped});
-        }
-
-    for (const auto& [name, bytes] : damaged) {
+    const std::string crlf = replaceAll(good, "\n", "\r\n");
+    const std::vector<std::pair<std::string, std::string>> variants = {
+        {"CRLF", crlf},
+        {"byte-order mark", "\xEF\xBB\xBF" + good},
+        {"byte-order mark and CRLF", "\xEF\xBB\xBF" + crlf},
+        {"trailing blank lines", good + "\n\n"},
+        {"blank lines inside", replaceAll(good, "\n", "\n\n \t\n")},
+        {"no final newline", good.substr(0, good.size() - 1)},
+        {"CRLF, no final newline", crlf.substr(0, crlf.size() - 2)},
+    };
+    for (const auto& [name, bytes] : variants) {
         SCOPED_TRACE(name);
         overwrite(bytes);
         const int warnings = core::warningCount();
         {
             core::SettingsStore store(file());
-            EXPECT_EQ(core::warningCount(), warnings + 1);
-            EXPECT_TRUE(store.values().empty());
-            EXPECT_EQ(store.getInt("Level1"), 0);
-            store.setInt("Level7", 1);
-            ASSERT_TRUE(store.flush());
+            EXPECT_EQ(store.values(), values);
+            EXPECT_FALSE(store.saveFailed());
+            EXPECT_TRUE(store.flush());  // nothing changed: nothing written
         }
-        core::SettingsStore healed(file());
-        EXPECT_EQ(core::warningCount(), warnings + 1);
-        EXPECT_EQ(healed.values(), (core::SettingsMap{{"Level7", 1}}));
+        EXPECT_EQ(core::warningCount(), warnings);
+        EXPECT_EQ(readFile(file()), bytes);
+        EXPECT_FALSE(std::filesystem::exists(file().string() + ".damaged"));
     }
+}
+
+// Every damaged variant: its well-formed entries are kept (the backup fills in the rest), it is
+// moved aside byte for byte under a new name that the warning gives, and the mended file reads
+// back whole. The backup is the previous good generation, and stays.
+TEST_F(SettingsStoreTest, DamagedFilesAreSalvagedMovedAsideAndFallBackOnTheBackup) {
+    const std::string good = goodFile();  // Level1 1, Level17 -5, Level2 0
+    const core::SettingsMap backup = {{"Level1", 1}, {"Level9", 1}, {"Level17", -5}};
+    const std::string backupBytes = core::serializeSettings(backup);
+    std::string handEdited = good;
+    handEdited.replace(handEdited.find("Level2 0"), 8, "Level2 1");
+
+    struct Case {
+        std::string name, bytes;
+        std::optional<core::SettingsMap> expected;  // none: work it out from the salvage
+    };
+    std::vector<Case> cases = {
+        {"empty", "", backup},
+        {"garbage", "\x89PNG\r\n\x1a\n not settings at all \xff\xfe", backup},
+        {"other text", "Level1 0\nLevel4 1\n", core::SettingsMap{{"Level1", 0}, {"Level4", 1}, {"Level9", 1}, {"Level17", -5}}},
+        {"no checksum", good.substr(0, good.find("checksum")), core::SettingsMap{{"Level1", 1}, {"Level2", 0}, {"Level9", 1}, {"Level17", -5}}},
+        {"one hand edit", handEdited, core::SettingsMap{{"Level1", 1}, {"Level2", 1}, {"Level9", 1}, {"Level17", -5}}},
+        {"value too large", "shape-puzzle settings 1\nLevel1 99999999999\nLevel3 1\nchecksum 00000000\n",
+         core::SettingsMap{{"Level1", 1}, {"Level3", 1}, {"Level9", 1}, {"Level17", -5}}},
+        {"terminal escapes", "shape-puzzle settings 1\n\x1b[2J\x1b]0;owned\x07\nLevel5 1\n", std::nullopt},
+    };
+    // Every truncation that loses more than the final newline, and every single-bit flip.
+    for (size_t n = 0; n + 1 < good.size(); ++n) cases.push_back({"truncated to " + std::to_string(n), good.substr(0, n), {}});
+    for (size_t i = 0; i < good.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = good;
+            flipped[i] = char(flipped[i] ^ (1 << bit));
+            cases.push_back({"bit " + std::to_string(bit) + " of byte " + std::to_string(i), flipped, {}});
+        }
+
+    const auto aside = file().string() + ".damaged";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (core::parseSettings(c.bytes)) continue;  // a flip that happens to be harmless (none today)
+        std::filesystem::remove(aside);
+        overwrite(c.bytes);
+        std::ofstream(file().string() + ".bak", std::ios::binary | std::ios::trunc) << backupBytes;
+        core::SettingsMap expected = backup;
+        if (c.expected) {
+            expected = *c.expected;
+        } else {
+            for (const auto& [k, v] : core::salvageSettings(c.bytes).values) expected[k] = v;
+        }
+        const int warnings = core::warningCount();
+        ::testing::internal::CaptureStderr();
+        {
+            core::SettingsStore store(file());
+            EXPECT_EQ(store.values(), expected);
+            EXPECT_FALSE(store.saveFailed());
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(core::warningCount(), warnings + 1);
+        EXPECT_NE(said.find("\"" + aside + "\""), std::string::npos) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << "raw escape codes reach the terminal";
+        EXPECT_EQ(readFile(aside), c.bytes) << "the damaged file is kept as it was";
+        EXPECT_EQ(readFile(file().string() + ".bak"), backupBytes);
+        EXPECT_EQ(core::parseSettings(readFile(file())), expected);
+        core::SettingsStore again(file());
+        EXPECT_EQ(core::warningCount(), warnings + 1);
+        EXPECT_EQ(again.values(), expected);
+    }
+}
+
+TEST_F(SettingsStoreTest, EachDamagedFileGetsANewNameNeverOverAnEarlierOne) {
+    goodFile();
+    std::vector<std::string> expectedNames;
+    for (int round = 1; round <= 3; ++round) {
+        const std::string bytes = "damage number " + std::to_string(round) + "\n";
+        overwrite(bytes);
+        core::SettingsStore store(file());
+        const std::string name = file().string() + (round == 1 ? ".damaged" : ".damaged-" + std::to_string(round));
+        EXPECT_EQ(readFile(name), bytes);
+    }
+    EXPECT_EQ(readFile(file().string() + ".damaged"), "damage number 1\n");
+}
+
+TEST_F(SettingsStoreTest, AFileTooLargeToReadIsMovedAsideAndTheBackupTakesItsPlace) {
+    goodFile();
+    core::SettingsStore second(file());
+    second.setInt("Level4", 1);
+    ASSERT_TRUE(second.flush());  // the first generation is now the backup
+    const core::SettingsMap backup = *core::parseSettings(readFile(file().string() + ".bak"));
+    {
+        std::ofstream out(file(), std::ios::binary | std::ios::trunc);
+        const std::string line = "Level4 1\n";
+        for (size_t n = 0; n <= core::kMaxSettingsFileBytes / line.size(); ++n) out << line;
+    }
+    const auto size = std::filesystem::file_size(file());
+    ::testing::internal::CaptureStderr();
+    core::SettingsStore store(file());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("too large"), std::string::npos) << said;
+    EXPECT_EQ(store.values(), backup);
+    EXPECT_EQ(std::filesystem::file_size(file().string() + ".damaged"), size);
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverOverwritten) {
+    // Mode 000 stops only a process without the right to override it; as root the child that
+    // opens the store gives that right up first.
+    goodFile();
+    core::SettingsStore second(file());
+    second.setInt("Level4", 1);
+    ASSERT_TRUE(second.flush());
+    const std::string locked = readFile(file());
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(file().parent_path(), std::filesystem::perms::all);
+    std::filesystem::permissions(file().string() + ".bak", std::filesystem::perms::all);
+    std::filesystem::permissions(file().string() + ".lock", std::filesystem::perms::all);
+    ::chmod(file().c_str(), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        core::SettingsStore store(file());
+        const std::string got = std::to_string(store.getInt("Level1")) + " " + std::to_string(store.getInt("Level4")) +
+                                " " + std::to_string(store.values().size());
+        if (::write(fds[1], got.data(), got.size()) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char buf[64] = {};
+    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The backup (Level1 1, Level2 0, Level17 -5) stands in; Level4 was only in the unreadable file.
+    EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(n, 0))), "1 0 3");
+    ::chmod((file().string() + ".damaged").c_str(), 0600);
+    EXPECT_EQ(readFile(file().string() + ".damaged"), locked);
 }
 
 TEST_F(SettingsStoreTest, SerializedTextParsesBackToTheSameValues) {
@@ -184,16 +334,177 @@ TEST_F(SettingsStoreTest, FlushIntoAFolderThatCannotBeMadeFailsWithOneWarning) {
     EXPECT_TRUE(store.saveProblem().empty());
 }
 
-TEST_F(SettingsStoreTest, AFolderWhereTheFileShouldBeReadsAsNoKeysWithOneWarning) {
-    std::filesystem::create_directories(file());
-    const int warnings = core::warningCount();
+// Anything at the settings path that is not a regular file, or a link to one, is left alone with
+// one clear message, and progress is kept in memory for the session.
+TEST_F(SettingsStoreTest, WhatIsNotARegularFileIsLeftUntouchedWithOneMessage) {
+    std::filesystem::create_directories(file().parent_path());
+    const auto other = dir / "elsewhere";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a folder", [&] { std::filesystem::create_directories(file()); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }},
+        {"a link to nothing", [&] { std::filesystem::create_symlink(other, file()); }},
+        {"a link to a folder", [&] {
+             std::filesystem::create_directories(other);
+             std::filesystem::create_symlink(other, file());
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(file());
+        std::filesystem::remove_all(other);
+        make();
+        const auto before = std::filesystem::symlink_status(file()).type();
+        const int warnings = core::warningCount();
+        ::testing::internal::CaptureStderr();
+        {
+            core::SettingsStore store(file());
+            EXPECT_TRUE(store.values().empty());
+            EXPECT_TRUE(store.saveFailed());
+            store.setInt("Level1", 1);
+            EXPECT_FALSE(store.flush());
+            EXPECT_FALSE(store.flush());
+            EXPECT_EQ(store.getInt("Level1"), 1);  // kept for the session
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(core::warningCount(), warnings + 1) << said;
+        EXPECT_NE(said.find(what), std::string::npos) << said;
+        EXPECT_EQ(std::filesystem::symlink_status(file()).type(), before);
+        EXPECT_FALSE(std::filesystem::exists(other) && std::filesystem::is_regular_file(other));
+    }
+}
+
+TEST_F(SettingsStoreTest, ALinkToARegularFileIsFollowedAndStays) {
+    const auto real = dir / "real" / "progress";
+    std::filesystem::create_directories(real.parent_path());
+    std::filesystem::create_directories(file().parent_path());
+    {
+        core::SettingsStore store(real);
+        store.setInt("Level3", 1);
+        ASSERT_TRUE(store.flush());
+    }
+    std::filesystem::create_symlink(real, file());
     core::SettingsStore store(file());
+    EXPECT_EQ(store.getInt("Level3"), 1);
+    store.setInt("Level4", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(core::parseSettings(readFile(real)), (core::SettingsMap{{"Level3", 1}, {"Level4", 1}}));
+}
+
+// The temporary file is never a fixed name that someone could plant a link at: every name a
+// save could use, and the old fixed one, hold links to a victim file that stays as it was.
+TEST_F(SettingsStoreTest, PlantedLinksBesideTheFileAreNeverWrittenThrough) {
+    goodFile();
+    const auto victim = dir / "victim";
+    std::ofstream(victim) << "precious";
+    std::filesystem::create_symlink(victim, file().string() + ".new");
+    std::filesystem::create_symlink(victim, file().string() + ".tmp");
+    for (int i = 0; i < 50; ++i) {
+        core::SettingsStore store(file());
+        store.setInt("Level" + std::to_string(1 + i % 17), i);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(file().string() + ".new"));
+}
+
+// A name as long as the folder allows still saves: the temporary, backup and lock names are
+// shortened to fit, never longer than what the settings name itself may be.
+TEST_F(SettingsStoreTest, ALongestLegalNameSaves) {
+    const long max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    const auto longName = dir / std::string(size_t(max > 0 ? max : 255), 's');
+    {
+        core::SettingsStore store(longName);
+        store.setInt("Level1", 1);
+        ASSERT_TRUE(store.flush());
+        store.setInt("Level2", 1);
+        ASSERT_TRUE(store.flush());
+    }
+    core::SettingsStore again(longName);
+    EXPECT_EQ(again.values(), (core::SettingsMap{{"Level1", 1}, {"Level2", 1}}));
+}
+
+TEST_F(SettingsStoreTest, ACopyThatChangedNothingWritesNothing) {
+    goodFile();
+    const auto before = std::filesystem::last_write_time(file());
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    {
+        core::SettingsStore store(file());
+        EXPECT_TRUE(store.flush());
+        EXPECT_TRUE(store.flush());
+    }
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(std::filesystem::last_write_time(file()), before);
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".bak"));
+}
+
+TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeIsReportedWithItsRealCause) {
+    std::ofstream(dir / "blocker") << "a file where a folder should be";
+    core::SettingsStore store(dir / "blocker" / "deeper" / "settings");
+    store.setInt("Level1", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.flush());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not make the folder"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::strerror(ENOTDIR)), std::string::npos) << said;
+    EXPECT_EQ(said.find(std::strerror(ENOENT)), std::string::npos) << said;
+}
+
+TEST_F(SettingsStoreTest, NoPlaceForProgressIsSaidOnceAndKeptInMemory) {
+    const int warnings = core::warningCount();
+    core::SettingsStore store{std::filesystem::path()};
     EXPECT_EQ(core::warningCount(), warnings + 1);
-    EXPECT_TRUE(store.values().empty());
+    EXPECT_TRUE(store.saveFailed());
     store.setInt("Level1", 1);
     EXPECT_FALSE(store.flush());
-    EXPECT_EQ(core::warningCount(), warnings + 2);
-    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    EXPECT_EQ(store.getInt("Level1"), 1);
+    EXPECT_EQ(core::warningCount(), warnings + 1);
+}
+
+// Environment variables set for one test and put back after it.
+class SavedEnv {
+public:
+    explicit SavedEnv(std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            const char* v = std::getenv(n);
+            saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    ~SavedEnv() {
+        for (const auto& [n, v] : saved_) v ? ::setenv(n.c_str(), v->c_str(), 1) : ::unsetenv(n.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SettingsStoreTest, DefaultPathFollowsTheXdgRulesAndThePasswordDatabase) {
+    SavedEnv env{"XDG_DATA_HOME", "HOME"};
+    passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::filesystem::path fromDatabase = std::filesystem::path(pw->pw_dir) / ".local/share/shape-puzzle/settings";
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"/tmp/xdg-test", "/home/someone", "/tmp/xdg-test/shape-puzzle/settings"},
+        {"", "/home/someone", "/home/someone/.local/share/shape-puzzle/settings"},
+        {"relative/data", "/home/someone", "/home/someone/.local/share/shape-puzzle/settings"},
+        {nullptr, nullptr, fromDatabase},
+        {nullptr, "", fromDatabase},
+        {nullptr, "not/absolute", fromDatabase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(core::SettingsStore::defaultPath(), c.expected);
+    }
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsXdgDataHome) {
