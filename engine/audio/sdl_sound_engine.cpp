@@ -7,7 +7,14 @@
 #include <cassert>
 #include <cmath>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "engine/core/log.h"
+#include "engine/core/read_file.h"
 #include "engine/core/texture.h"
 
 namespace audio {
@@ -57,17 +64,62 @@ SdlSoundEngine::~SdlSoundEngine() {
     gOpen = false;
 }
 
+namespace {
+
+// The MP3 decoder writes a line to stderr for every bad frame it meets; a damaged file would
+// flood the terminal. While a file decodes, stderr goes to a scratch file, and what landed
+// there becomes one warning. Loading happens on the game's thread, between frames.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        scratch_ = std::tmpfile();
+        saved_ = scratch_ ? ::dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0) ::dup2(::fileno(scratch_), STDERR_FILENO);
+    }
+    // Lines the decoder wrote meanwhile.
+    int finish() {
+        if (saved_ < 0) return 0;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+        int lines = 0;
+        std::rewind(scratch_);
+        for (int c; (c = std::fgetc(scratch_)) != EOF;) lines += c == '\n';
+        return lines;
+    }
+    ~QuietStderr() {
+        finish();
+        if (scratch_) std::fclose(scratch_);
+    }
+
+private:
+    std::FILE* scratch_ = nullptr;
+    int saved_ = -1;
+};
+
+}  // namespace
+
 Mix_Chunk* SdlSoundEngine::chunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
     Mix_Chunk* loaded = nullptr;
-    if (!core::isPlainFileName(file)) {
-        core::warn("sound \"" + file + "\": not a plain file name; staying silent");
-    } else {
-        SDL_RWops* in = SDL_RWFromFile((root_ / file).c_str(), "rb");
-        if (!in) core::warn("sound \"" + file + "\": missing; staying silent");
-        else if (!(loaded = Mix_LoadWAV_RW(in, 1)))
-            core::warn("sound \"" + file + "\": " + Mix_GetError() + "; staying silent");
+    const std::string name = "sound " + core::quoteExcerpt(file, 80) + ": ";
+    std::string why;
+    std::optional<std::string> bytes;
+    if (!core::isPlainFileName(file)) why = "not a plain file name";
+    else bytes = core::readWholeFile(root_ / file, &why, core::kMaxSoundFileBytes);
+    if (bytes) {
+        SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+        QuietStderr quiet;
+        loaded = in ? Mix_LoadWAV_RW(in, 1) : nullptr;
+        const int decoderLines = quiet.finish();
+        if (!loaded) why = Mix_GetError();
+        else if (decoderLines > 0)
+            core::warn(name + "damaged (the decoder reported " + std::to_string(decoderLines) +
+                       " problems); playing what could be decoded");
     }
+    if (!loaded) core::warn(name + why + "; staying silent");
     chunks_.emplace(file, loaded);
     return loaded;
 }

@@ -121,10 +121,12 @@ void Engine::end() {
 }
 
 void Engine::enterBackground() {
+    inBackground_ = true;
     if (app_) app_->enteredBackground();
 }
 
 void Engine::enterForeground() {
+    inBackground_ = false;
     if (app_) app_->willEnterForeground();
 }
 
@@ -213,7 +215,9 @@ void Engine::fitEvenly(DrawList& list) const {
 }
 
 void Engine::touches(TouchPhase phase, std::span<const TouchInput> input) {
-    if (input.empty() || ended_) return;
+    // In the background the game takes no touches: they must not play (and save) a level
+    // unseen. A cancel still passes, so a host that cancels late loses nothing.
+    if (input.empty() || ended_ || (inBackground_ && phase != TouchPhase::Cancelled)) return;
     Layer* screen = runningScreen();
     if (!screen || !screen->touchEnabled()) return;
     std::vector<Touch> set;
@@ -229,7 +233,7 @@ void Engine::touches(TouchPhase phase, std::span<const TouchInput> input) {
 }
 
 void Engine::backKey() {
-    if (ended_) return;
+    if (ended_ || inBackground_) return;
     Layer* screen = runningScreen();
     if (screen && screen->backKeyEnabled()) screen->backKeyPressed();
     destroyRetiredNodes();

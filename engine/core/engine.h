@@ -119,9 +119,11 @@ public:
     void startLoop() { looping_ = true; }
     bool looping() const { return looping_; }
 
-    // The host's background and foreground notices, passed to the application.
+    // The host's background and foreground notices, passed to the application. In between,
+    // touches and the Back key are dropped.
     void enterBackground();
     void enterForeground();
+    bool inBackground() const { return inBackground_; }
 
     // One frame of `dt` seconds: scene change, timers, actions, particles, clean-up, drawing.
     // Does nothing while the loop is stopped or after end.
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<Scene> running_;
     std::unique_ptr<Scene> pending_;
     bool ended_ = false;
+    bool inBackground_ = false;
     bool looping_ = true;
     double time_ = 0;
     uint64_t frames_ = 0;

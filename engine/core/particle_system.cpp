@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <new>
 #include <numbers>
 
 #include "engine.h"
@@ -63,10 +64,20 @@ ParticleDef ParticleDef::from(const PropertyList& l) {
     d.rotatePerSecondVariance = n("rotatePerSecondVariance", 0);
     d.lifespan = n("particleLifespan", 1, 0, 3600);
     d.lifespanVariance = n("particleLifespanVariance", 0, 0, 3600);
-    d.startSize = n("startParticleSize", 8, 0, 4096);
-    d.startSizeVariance = n("startParticleSizeVariance", 0, 0, 4096);
-    d.finishSize = n("finishParticleSize", -1, -1, 4096);
-    d.finishSizeVariance = n("finishParticleSizeVariance", 0, 0, 4096);
+    d.startSize = n("startParticleSize", 8, 0, kMaxParticleSize);
+    d.startSizeVariance = n("startParticleSizeVariance", 0, 0, kMaxParticleSize);
+    d.finishSize = n("finishParticleSize", -1, -1, kMaxParticleSize);
+    d.finishSizeVariance = n("finishParticleSizeVariance", 0, 0, kMaxParticleSize);
+    // The fill bound: every particle at its largest at once.
+    const double largest = std::max({d.startSize + d.startSizeVariance, d.finishSize + d.finishSizeVariance, 0.0f});
+    const double fill = double(d.maxParticles) * largest * largest;
+    if (fill > kMaxParticleFill) {
+        const float shrink = float(std::sqrt(kMaxParticleFill / fill));
+        d.startSize *= shrink;
+        d.startSizeVariance *= shrink;
+        if (d.finishSize > 0) d.finishSize *= shrink;
+        d.finishSizeVariance *= shrink;
+    }
     d.rotationStart = n("rotationStart", 0);
     d.rotationStartVariance = n("rotationStartVariance", 0);
     d.rotationEnd = n("rotationEnd", 0);
@@ -96,8 +107,13 @@ std::unique_ptr<ParticleSystem> ParticleSystem::fromFile(std::string_view fileNa
         std::optional<PropertyList> list;
         if (!isPlainFileName(name)) {
             why = "not a plain file name";
-        } else if (const auto text = readWholeFile(path, &why)) {
-            list = PropertyList::parse(*text, &why);
+        } else {
+            try {
+                if (const auto text = readWholeFile(path, &why, kMaxPropertyListBytes)) list = PropertyList::parse(*text, &why);
+            } catch (const std::bad_alloc&) {
+                list.reset();
+                why = "out of memory";
+            }
         }
         if (!list) warn("particle file \"" + name + "\": " + why + "; it will emit nothing");
         it = cache.emplace(path, std::pair{bool(list), list ? ParticleDef::from(*list) : ParticleDef{}}).first;
@@ -152,8 +168,9 @@ void ParticleSystem::emitOne() {
     const float life = p.timeToLive;
     p.deltaColor = {(end.r - p.color.r) / life, (end.g - p.color.g) / life, (end.b - p.color.b) / life,
                     (end.a - p.color.a) / life};
-    p.size = std::max(0.0f, d.startSize + d.startSizeVariance * random11());
-    const float endSize = d.finishSize < 0 ? p.size : std::max(0.0f, d.finishSize + d.finishSizeVariance * random11());
+    p.size = std::clamp(d.startSize + d.startSizeVariance * random11(), 0.0f, kMaxParticleSize);
+    const float endSize =
+        d.finishSize < 0 ? p.size : std::clamp(d.finishSize + d.finishSizeVariance * random11(), 0.0f, kMaxParticleSize);
     p.deltaSize = (endSize - p.size) / life;
     p.rotation = d.rotationStart + d.rotationStartVariance * random11();
     p.deltaRotation = (d.rotationEnd + d.rotationEndVariance * random11() - p.rotation) / life;
@@ -163,7 +180,8 @@ void ParticleSystem::emitOne() {
 void ParticleSystem::update(double dtSeconds) {
     const float dt = float(dtSeconds);
     if (active_) {
-        const float rate = def_.lifespan > 0 ? float(def_.maxParticles) / def_.lifespan : float(def_.maxParticles);
+        const float rate = std::min(def_.lifespan > 0 ? float(def_.maxParticles) / def_.lifespan : float(def_.maxParticles),
+                                    kMaxParticleEmissionPerSecond);
         emitCounter_ += dt;
         const float interval = rate > 0 ? 1.0f / rate : 1e9f;
         while (emitCounter_ >= interval && particles_.size() < size_t(def_.maxParticles)) {

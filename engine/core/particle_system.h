@@ -39,7 +39,15 @@ struct ParticleDef {
     static ParticleDef from(const PropertyList& list);
 };
 
+// Bounds on what a particle file may ask for, so that no file can make a frame slow: at most
+// 5000 particles, each at most 512 design units across, emitted at most 10,000 a second, and
+// all of one system's particles together covering at most eight screens (1024 x 768 design
+// units each) at their largest; sizes of a file past that are scaled down evenly. The game's
+// own files stay far inside (fruit.plist: 120 particles of up to 60 units, a twentieth of it).
 inline constexpr int kMaxParticlesPerSystem = 5000;
+inline constexpr float kMaxParticleSize = 512;
+inline constexpr float kMaxParticleEmissionPerSecond = 10000;
+inline constexpr double kMaxParticleFill = 8.0 * 1024 * 768;
 
 struct Particle {
     Vec2 position;  // relative to the emitter's origin

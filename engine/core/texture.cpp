@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <cstring>
 
 #include "log.h"
@@ -10,25 +12,40 @@
 
 namespace core {
 
-std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* error, size_t budget) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    auto fail = [&](const char* what) -> std::optional<Image> {
-        if (error) *error = png.warning_or_error ? png.message : what;
+    auto fail = [&](const char* what, bool own = true) -> std::optional<Image> {
+        if (error) *error = !own && png.warning_or_error ? png.message : what;
         png_image_free(&png);
         return std::nullopt;
     };
     if (bytes.empty()) return fail("empty file");
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail("not a PNG");
-    if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide)
-        return fail("image too large");
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail("not a PNG", false);
+    if (png.width == 0 || png.height == 0) return fail("empty image");
+    const std::string size = std::to_string(png.width) + "x" + std::to_string(png.height);
+    if (png.width > png_uint_32(kMaxImageSide) || png.height > png_uint_32(kMaxImageSide) ||
+        size_t(png.width) * png.height > kMaxImagePixels) {
+        const std::string what = "image too large (" + size + "; the limit is " + std::to_string(kMaxImageSide) +
+                                 " a side and " + std::to_string(kMaxImagePixels) + " pixels)";
+        return fail(what.c_str());
+    }
+    if (size_t(png.width) * png.height * 4 > budget) {
+        const std::string what = "image of " + size + " would pass the budget of decoded images (" +
+                                 std::to_string(kDecodedImageBudget >> 20) + " MB)";
+        return fail(what.c_str());
+    }
     png.format = PNG_FORMAT_RGBA;
     Image image;
     image.width = int(png.width);
     image.height = int(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return fail("damaged PNG");
+    try {
+        image.rgba.resize(PNG_IMAGE_SIZE(png));
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return fail("damaged PNG", false);
     png_image_free(&png);
     return image;
 }
@@ -63,8 +80,13 @@ const Image& Texture::image() const {
     if (!image_.rgba.empty() || source_.empty()) return image_;
     std::string why;
     std::optional<Image> again;
-    if (const auto bytes = readWholeFile(source_, &why))
-        again = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why);
+    try {
+        if (const auto bytes = readWholeFile(source_, &why, kMaxImageFileBytes))
+            again = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why,
+                              pixelBytes());
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    }
     if (!again) {
         warn("image \"" + name_ + "\": " + why + "; showing a placeholder");
         again = placeholderImage();
@@ -105,10 +127,18 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
 
     std::optional<Image> image;
     std::string why;
-    if (!isPlainFileName(name)) {
-        why = "not a plain file name";
-    } else if (const auto bytes = readWholeFile(root_ / key, &why)) {
-        image = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why);
+    try {
+        if (!isPlainFileName(name)) {
+            why = "not a plain file name";
+        } else if (const auto bytes = readWholeFile(root_ / key, &why, kMaxImageFileBytes)) {
+            const size_t held = pixelBytes();
+            image = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why,
+                              held < kDecodedImageBudget ? kDecodedImageBudget - held : 0);
+        }
+    } catch (const std::bad_alloc&) {
+        // One asset too many for the memory there is: its placeholder, not an abort.
+        image.reset();
+        why = "out of memory";
     }
     const bool placeholder = !image;
     if (placeholder) {

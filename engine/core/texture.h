@@ -3,6 +3,7 @@
 // file names under the asset folder into shared textures, and a file that is missing or will
 // not decode becomes a visible placeholder with one warning.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,10 +22,18 @@ struct Image {
     std::vector<uint8_t> rgba;  // straight alpha, rows top to bottom
 };
 
-// Largest image accepted, so a hostile header cannot ask for gigabytes.
-inline constexpr int kMaxImageSide = 8192;
+// Largest image accepted, checked from the header before decoding, so a small hostile file
+// cannot ask for gigabytes: 4096 pixels a side and 4 Mi pixels (16 MiB decoded). The game's
+// largest images are 1024 x 768.
+inline constexpr int kMaxImageSide = 4096;
+inline constexpr size_t kMaxImagePixels = size_t(4) << 20;
+// Decoded pixels the texture cache holds at most, all images together; an image past it shows
+// the placeholder. A screen of the game takes about 4.5 MiB.
+inline constexpr size_t kDecodedImageBudget = size_t(128) << 20;
 
-std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* error = nullptr);
+// `budget`: decoded bytes this image may take at most; more gives nullopt before decoding.
+std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                               size_t budget = SIZE_MAX);
 bool writePng(const std::filesystem::path& path, const Image& image);
 
 // What a renderer keeps for an uploaded texture. Abandon forgets the GPU object without

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "engine/core/log.h"
 #include "engine/core/read_file.h"
 #include "options.h"
 #include "script.h"
@@ -46,13 +47,24 @@ int main(int argc, char** argv) {
 
     std::string text;
     if (*options->script == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        // Read up to the cap and no further: an endless pipe must not grow without end.
+        char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            if (text.size() + n > core::kMaxScriptFileBytes) {
+                std::fprintf(stderr, "shape-puzzle: the script on standard input is larger than %s\n",
+                             core::describeBytes(core::kMaxScriptFileBytes).c_str());
+                return 2;
+            }
+            text.append(buffer, n);
+        }
     } else {
         // Not an ifstream: reading a folder through one throws instead of failing.
         std::string why;
-        auto bytes = core::readWholeFile(*options->script, &why);
+        auto bytes = core::readWholeFile(*options->script, &why, core::kMaxScriptFileBytes);
         if (!bytes) {
-            std::fprintf(stderr, "shape-puzzle: cannot read script \"%s\": %s\n", options->script->c_str(), why.c_str());
+            std::fprintf(stderr, "shape-puzzle: cannot read script %s: %s\n",
+                         core::quoteExcerpt(*options->script, 200).c_str(), why.c_str());
             return 2;
         }
         text = std::move(*bytes);

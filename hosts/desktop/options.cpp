@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "engine/core/log.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +80,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             std::printf("%s\n", versionLine());
             std::exit(0);
         } else {
-            std::fprintf(stderr, "shape-puzzle: unknown option \"%s\"\n", argv[i]);
+            std::fprintf(stderr, "shape-puzzle: unknown option %s\n", core::quoteExcerpt(arg).c_str());
             printUsage();
             return std::nullopt;
         }

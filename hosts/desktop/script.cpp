@@ -7,6 +7,9 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/log.h"
+#include "engine/core/read_file.h"
+
 namespace host {
 namespace {
 
@@ -50,6 +53,8 @@ std::optional<long> whole(const std::string& s) {
 
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text, const ScriptOptions& options) {
     using Kind = ScriptCommand::Kind;
+    if (text.size() > core::kMaxScriptFileBytes)
+        return ScriptError{1, "script is larger than " + core::describeBytes(core::kMaxScriptFileBytes)};
     std::vector<ScriptCommand> commands;
     int lineNo = 0;
     while (!text.empty()) {
@@ -57,6 +62,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
         const size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        if (line.size() > core::kMaxScriptLineBytes)
+            return ScriptError{lineNo, "line is longer than " + std::to_string(core::kMaxScriptLineBytes) + " characters"};
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         const auto w = words(line);
         if (w.empty()) continue;
@@ -77,8 +84,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
             auto a = number(w[from]), b = number(w[from + 1]);
             // Finite as a double is not enough: 1e39 has no float, and converting it is undefined.
             auto fits = [](std::optional<double> v) { return v && std::fabs(*v) <= std::numeric_limits<float>::max(); };
-            if (!fits(a)) return fail("bad coordinate \"" + w[from] + "\"");
-            if (!fits(b)) return fail("bad coordinate \"" + w[from + 1] + "\"");
+            if (!fits(a)) return fail("bad coordinate " + core::quoteExcerpt(w[from]));
+            if (!fits(b)) return fail("bad coordinate " + core::quoteExcerpt(w[from + 1]));
             x = float(*a), y = float(*b);
             return std::nullopt;
         };
@@ -98,7 +105,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
             c.kind = Kind::Frame;
             if (!(err = arity(1, 1))) {
                 auto s = number(w[1]);
-                if (!s || *s < 0 || *s * 60 > double(kMaxFrames)) err = fail("wait needs a number of seconds, 0 or more");
+                if (!s || *s < 0 || *s * 60 > double(kMaxFrames)) err = fail("wait needs a number of seconds from 0 to " + std::to_string(kMaxFrames / 60));
                 else c.frames = long(std::llround(*s * 60));
             }
         } else if (name == "down" || name == "move" || name == "up" || name == "cancel") {
@@ -138,7 +145,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
                 else c.path = w[1];
             }
         } else {
-            err = fail("unknown command \"" + name + "\"");
+            err = fail("unknown command " + core::quoteExcerpt(name));
         }
         if (err) return *err;
         commands.push_back(std::move(c));

@@ -142,7 +142,8 @@ TEST_F(ParticleSystemTest, HostileNumbersAreClampedToSaneRanges) {
     const core::ParticleDef d = core::ParticleDef::from(*list);
     EXPECT_EQ(d.maxParticles, core::kMaxParticlesPerSystem);
     EXPECT_EQ(d.lifespan, 0);
-    EXPECT_EQ(d.startSize, 4096);
+    // The largest size, then shrunk so that every particle together fills at most the bound.
+    EXPECT_NEAR(double(d.maxParticles) * d.startSize * d.startSize, core::kMaxParticleFill, core::kMaxParticleFill * 1e-4);
     EXPECT_EQ(d.blendSource, 770);
     EXPECT_EQ(d.blendDestination, 771);
     EXPECT_EQ(d.emitterType, 1);
