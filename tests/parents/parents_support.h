@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/play_rules.h"
@@ -34,10 +35,10 @@ public:
     ~TempSettings() { std::filesystem::remove_all(dir_); }
     std::filesystem::path file() const { return dir_ / "settings"; }
     // Writes `values` as the stored file.
+    // Written whole, as a save that changed every key would: a store that changed nothing
+    // writes nothing.
     void write(const core::SettingsMap& values) const {
-        core::SettingsStore store(file());
-        for (const auto& [k, v] : values) store.setInt(k, v);
-        ASSERT_TRUE(store.flush());
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << core::serializeSettings(values);
     }
     core::SettingsMap onDisk() const { return core::SettingsStore(file()).values(); }
 
