@@ -52,7 +52,7 @@ PlayRules PlayRules::from(const ParentOptions& options) {
         r.missGlide = 0.3;
         r.missSound = "softReturn.mp3";
         r.followAtAnySpeed = true;
-        r.pickHalfSide = 45;
+        r.pickHalfSide = 50;
     }
     if (options.hints) {
         r.hintDelay = 10;

@@ -6,6 +6,7 @@
 // that can never read as "Level1" … "Level17".
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "engine/core/settings_store.h"
@@ -60,7 +61,7 @@ struct PlayRules {
     float snapRadius = 0;
     double snapGlide = 0;  // seconds to glide onto the silhouette; 0: it jumps there
     double missGlide = 0;  // seconds to glide home after a miss; 0: it jumps home
-    std::string_view missSound = "wrongShape.mp3";
+    std::string missSound = "wrongShape.mp3";
     bool followAtAnySpeed = false;  // the dragged piece stays with its finger however fast
     float pickHalfSide = 0;         // a waiting piece also answers within this of its centre
     double hintDelay = 0;           // seconds without a touch before a hint; 0: never

@@ -121,6 +121,7 @@ core::Sprite* LevelScene::heldPiece() const { return pickingFinger_ ? selectedPi
 
 void LevelScene::touchesBegan(core::TouchSet touches) {
     if (touches.empty()) return;
+    noteTouch();
     reduceTouch(touches);
     // The holding finger down again: the host lost the end of its last sequence.
     for (const core::Touch& touch : touches)
@@ -136,9 +137,8 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
         return;
     }
     // One piece in hand at a time: while one is held, other fingers pick nothing.
-    if (heldPiece()) return;
-    for (int rank = 1; rank <= pieceCount; ++rank) {
-        if (!piece(rank).boundingBox().contains(touchPoint) || isPlaced(rank)) continue;
+    if (heldPiece() || arriving_) return;
+    if (const int rank = pieceAt(touchPoint)) {
         engine().sound().playEffect("pickShape.mp3");
         selectedPiece = &piece(rank);
         pickingFinger_ = touches.front().id;
@@ -149,12 +149,13 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
 }
 
 void LevelScene::touchesMoved(core::TouchSet touches) {
+    noteTouch();
     const int rank = reduceToPickingFinger(touches);
     moveDuringBack(touchPoint);
     if (!rank) return;
     core::Sprite& p = piece(rank);
     // Tested where the piece is now, so a finger faster than the piece leaves it behind.
-    if (!p.boundingBox().contains(touchPoint)) return;
+    if (!rules.followAtAnySpeed && !p.boundingBox().contains(touchPoint)) return;
     stopShapesRotation();
     dragged_ = true;
     p.setZ(sidePanel->z() + 2);
@@ -163,11 +164,13 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
 }
 
 void LevelScene::touchesEnded(core::TouchSet touches) {
+    noteTouch();
     releaseBack();
     if (reduceToPickingFinger(touches)) letGo(true);
 }
 
 void LevelScene::touchesCancelled(core::TouchSet touches) {
+    noteTouch();
     releaseBack();
     if (reduceToPickingFinger(touches)) letGo(false);
 }
@@ -179,13 +182,13 @@ void LevelScene::letGo(bool drop) {
     if (!std::exchange(dragged_, false)) return;
     core::Sprite& p = piece(rank);
     p.setZ(pieceZ());
-    if (drop && dropZones[size_t(rank - 1)]->boundingBox().contains(p.position())) {
+    if (drop && reachesSilhouette(rank, p.position())) {
         snap(rank);
         return;
     }
     // A lost or cancelled touch goes home too, without the sound: a piece left at full size
     // on the board would look placed.
-    if (drop) engine().sound().playEffect("wrongShape.mp3");
+    if (drop) engine().sound().playEffect(rules.missSound);
     sendHome(rank);
 }
 
@@ -202,10 +205,14 @@ void LevelScene::goToLevelScreen() {
 }
 
 void LevelScene::snap(int rank) {
-    core::Sprite& p = piece(rank);
     engine().sound().playEffect("rightShape.mp3");
-    p.setPosition(dropZones[size_t(rank - 1)]->position());
-    p.setScale(scaleX, scaleY);
+    arriving_ = rules.snapGlide > 0;
+    glide(rank, dropZones[size_t(rank - 1)]->position(), rules.snapGlide, [this, rank] { landOnSilhouette(rank); });
+}
+
+void LevelScene::landOnSilhouette(int rank) {
+    arriving_ = false;
+    piece(rank).setScale(scaleX, scaleY);
     ++placedCount;
     showRightShapeParticles();
 }
@@ -215,8 +222,94 @@ void LevelScene::sendHome(int rank) {
     const float rest = record_.ranks[size_t(rank - 1)].panelScale;
     p.setZ(pieceZ());
     p.setScale(scaleX * rest, scaleY * rest);
-    p.setPosition(homePositions[size_t(rank - 1)]);
+    glide(rank, homePositions[size_t(rank - 1)], rules.missGlide, [this] { startShapesRotation(); });
+}
+
+void LevelScene::glide(int rank, core::Vec2 to, double seconds, std::function<void()> then) {
+    core::Sprite& p = piece(rank);
+    if (seconds <= 0) {
+        p.setPosition(to);
+        then();
+        return;
+    }
+    gliding_[size_t(rank - 1)] = true;
+    p.stopAllActions();
+    p.run(core::sequence(core::moveTo(seconds, to), core::call([this, rank, then = std::move(then)] {
+                             gliding_[size_t(rank - 1)] = false;
+                             then();
+                         })));
+}
+
+int LevelScene::pieceAt(core::Vec2 point) const {
+    int best = 0;
+    float bestDistance = 0;
+    for (int rank = 1; rank <= pieceCount; ++rank) {
+        if (isPlaced(rank)) continue;
+        const core::Sprite& p = piece(rank);
+        const bool onIt = p.boundingBox().contains(point);
+        if (rules.pickHalfSide <= 0) {
+            if (onIt) return rank;  // the first in rank order wins
+            continue;
+        }
+        const core::Vec2 d = point - p.position();
+        const bool near = std::abs(d.x) <= rules.pickHalfSide && std::abs(d.y) <= rules.pickHalfSide;
+        if (!onIt && !near) continue;
+        const float distance = std::hypot(d.x, d.y);
+        if (!best || distance < bestDistance) best = rank, bestDistance = distance;
+    }
+    return best;
+}
+
+bool LevelScene::reachesSilhouette(int rank, core::Vec2 centre) const {
+    if (dropZones[size_t(rank - 1)]->boundingBox().contains(centre)) return true;
+    const core::Sprite& target = *targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)];
+    if (rules.snapInsideSilhouette && target.boundingBox().contains(centre)) return true;
+    const core::Vec2 d = centre - target.position();
+    return rules.snapRadius > 0 && std::hypot(d.x, d.y) <= rules.snapRadius;
+}
+
+// ---- hints ----
+
+void LevelScene::update(double dt) {
+    if (rules.hintDelay <= 0 || hinted_) return;
+    idle_ += dt;
+    if (idle_ >= rules.hintDelay) startHint();
+}
+
+void LevelScene::noteTouch() {
+    idle_ = 0;
+    stopHint();
+}
+
+void LevelScene::startHint() {
+    if (heldPiece() || arriving_) return;
+    int rank = 1;
+    while (rank <= pieceCount && (isPlaced(rank) || piece(rank).position() != homePositions[size_t(rank - 1)])) ++rank;
+    if (rank > pieceCount) return;
+    hinted_ = rank;
+    core::Sprite& target = *targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)];
+    target.run(core::repeatForever(core::sequence(core::scaleTo(0.6, scaleX * 1.12f, scaleY * 1.12f),
+                                                  core::scaleTo(0.6, scaleX, scaleY))));
+    // The hop runs beside the wiggle and always comes down exactly at home.
+    const core::Vec2 home = homePositions[size_t(rank - 1)];
+    piece(rank).run(core::repeatForever(core::sequence(core::moveTo(0.18, {home.x, home.y + 24 * scaleY}),
+                                                       core::moveTo(0.18, home),
+                                                       core::delay(rules.hintBounceEvery - 0.36))));
+}
+
+void LevelScene::stopHint() {
+    if (!hinted_) return;
+    clearHint();
     startShapesRotation();
+}
+
+// Silhouette at rest size and the piece back at home, wherever the hop had got to.
+void LevelScene::clearHint() {
+    const int rank = std::exchange(hinted_, 0);
+    core::Sprite& target = *targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)];
+    target.stopAllActions();
+    target.setScale(scaleX, scaleY);
+    piece(rank).setPosition(homePositions[size_t(rank - 1)]);
 }
 
 // ---- wiggle ----
@@ -225,8 +318,9 @@ void LevelScene::sendHome(int rank) {
 // falling in keeps falling: stopped on the way it could hang above the board out of reach.
 void LevelScene::startShapesRotation() {
     wiggling_ = true;
+    if (hinted_) clearHint();
     for (int rank = 1; rank <= pieceCount; ++rank) {
-        if (falling_[size_t(rank - 1)]) continue;
+        if (falling_[size_t(rank - 1)] || gliding_[size_t(rank - 1)]) continue;
         core::Sprite& p = piece(rank);
         p.stopAllActions();
         if (p.position() != homePositions[size_t(rank - 1)]) continue;
@@ -240,6 +334,7 @@ void LevelScene::stopShapesRotation() {
     piece(rank).setRotation(0);
     piece(rank).stopAllActions();
     falling_[size_t(rank - 1)] = false;  // caught on its way in: the finger has it now
+    gliding_[size_t(rank - 1)] = false;  // or on its way home
 }
 
 // Home from the entry fall: once the others rock, it joins them in step.

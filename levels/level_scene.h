@@ -4,6 +4,7 @@
 // this one class; the row of the level table is the only difference between them.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,21 @@ private:
     void sendHome(int rank);
     void popBalloonAt(core::Vec2 point);
     void landed(int rank);
+    // The unplaced piece a touch at `point` picks, or 0. Under gentle drops a waiting piece
+    // also answers near its centre, and the nearest wins.
+    int pieceAt(core::Vec2 point) const;
+    // Whether a piece let go with its centre at `centre` lands on its silhouette.
+    bool reachesSilhouette(int rank, core::Vec2 centre) const;
+    // Moves the piece to `to` in `seconds` and then runs `then`; with no time it is there at once.
+    void glide(int rank, core::Vec2 to, double seconds, std::function<void()> then);
+    void landOnSilhouette(int rank);
+    // Hints: after rules.hintDelay without a touch the next waiting piece's silhouette pulses
+    // and the piece hops now and then; any touch ends it.
+    void update(double dt) override;
+    void noteTouch();
+    void startHint();
+    void stopHint();
+    void clearHint();
 
     const content::LevelRecord& record_;
     // The finger whose touch sequence picked selectedPiece, while it is down: a drag and a
@@ -91,6 +107,15 @@ private:
     bool dragged_ = false;  // the picking finger has moved the piece in this sequence
     std::array<bool, content::kMaxPieces> falling_{};  // entry fall not over yet, per rank
     bool wiggling_ = false;  // the idle wiggle has started once
+    // A glide runs to its end: a wiggle restart must not leave a piece halfway.
+    std::array<bool, content::kMaxPieces> gliding_{};
+    bool arriving_ = false;  // a piece glides onto its silhouette; nothing is picked meanwhile
+    double idle_ = 0;        // seconds since the last touch
+    int hinted_ = 0;         // rank whose hint is showing, or 0
+
+public:
+    bool isGliding(int rank) const { return gliding_[size_t(rank - 1)]; }
+    int hintedRank() const { return hinted_; }
 };
 
 // Level1 … Level17: the same scene over their own row of the table.

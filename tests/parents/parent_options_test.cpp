@@ -278,3 +278,206 @@ TEST(ChildLock, ARingFillsAroundTheHeldButtonAndGoesWithTheFinger) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- gentle drops ----
+
+std::unique_ptr<GameHarness> gentleLevel(TempSettings& settings, bool on, int level) {
+    settings.write(only(game::option_key::kGentleDrops, on ? 1 : 0));
+    auto h = std::make_unique<GameHarness>(withFile(settings));
+    h->startLevel(level);
+    h->wait(1.0);
+    return h;
+}
+
+const core::Sprite& silhouetteOf(GameHarness& h, int rank) {
+    auto& s = scene(h);
+    return *s.targets[size_t(s.record().ranks[size_t(rank - 1)].shape - 1)];
+}
+
+TEST(GentleDrops, ReachOfASnap) {
+    // Offsets from the silhouette's centre, worked out from its own box. Level 1's silhouettes
+    // are large (the box reaches past 60); level 9's sixth is small (60 reaches past the box).
+    enum Where { Twenty, TwentyFive, BoxCorner, PastBoxAndSixty, FiftyFiveRight, SixtyTwoRight };
+    const struct {
+        const char* name;
+        int level, rank;
+        Where where;
+        bool snapsOff, snapsOn;
+    } cases[] = {
+        {"20 units off", 1, 1, Twenty, true, true},
+        {"25 units off", 1, 1, TwentyFive, false, true},
+        {"inside a large silhouette's corner, past 60", 1, 1, BoxCorner, false, true},
+        {"past the box and past 60", 1, 1, PastBoxAndSixty, false, false},
+        {"55 units off a small silhouette, past its box", 9, 6, FiftyFiveRight, false, true},
+        {"62 units off a small silhouette", 9, 6, SixtyTwoRight, false, false},
+    };
+    for (const auto& c : cases)
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (on ? ", gentle" : ", plain"));
+            TempSettings settings;
+            auto h = gentleLevel(settings, on, c.level);
+            const core::Vec2 centre = dropZone(*h, c.rank);
+            const core::Rect box = silhouetteOf(*h, c.rank).boundingBox();
+            core::Vec2 at = centre;
+            switch (c.where) {
+                case Twenty: at.x += 20; break;
+                case TwentyFive: at.x += 25; break;
+                case BoxCorner: at = {box.minX + 1, box.maxY - 1}; break;
+                case PastBoxAndSixty: at = {std::max(box.maxX, centre.x + 60) + 2, centre.y}; break;
+                case FiftyFiveRight: at.x += 55; break;
+                case SixtyTwoRight: at.x += 62; break;
+            }
+            if (c.where == BoxCorner) {
+                ASSERT_GT(std::hypot(at.x - centre.x, at.y - centre.y), 60);
+            }
+            if (c.where == FiftyFiveRight) {
+                ASSERT_FALSE(box.contains(at));
+            }
+            h->takeAudio();
+            drop(*h, c.rank, at);
+            const bool snaps = on ? c.snapsOn : c.snapsOff;
+            const Strings audio = h->takeAudio();
+            EXPECT_EQ(countOf(audio, "play rightShape.mp3"), snaps ? 1 : 0);
+            h->wait(0.5);
+            EXPECT_EQ(scene(*h).placedCount, snaps ? 1 : 0);
+            EXPECT_EQ(scene(*h).isPlaced(c.rank), snaps);
+            if (snaps) {
+                EXPECT_EQ(piece(*h, c.rank).position(), centre) << "exactly on its silhouette";
+            }
+        }
+}
+
+TEST(GentleDrops, ASnapGlidesInAndAMissGlidesHomeWithASoftSound) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "gentle" : "plain");
+        TempSettings settings;
+        auto h = gentleLevel(settings, on, 1);
+        auto& s = scene(*h);
+        const core::Vec2 centre = dropZone(*h, 1);
+        drop(*h, 1, centre + core::Vec2{15, 0});
+        if (on) {
+            EXPECT_EQ(s.placedCount, 0) << "still on its way";
+            EXPECT_TRUE(s.isGliding(1));
+            h->frames(4);
+            EXPECT_GT(piece(*h, 1).x(), centre.x);
+            EXPECT_LT(piece(*h, 1).x(), centre.x + 15);
+            h->wait(0.1);
+        }
+        EXPECT_EQ(s.placedCount, 1);
+        EXPECT_EQ(piece(*h, 1).position(), centre);
+        EXPECT_TRUE(s.lastBurst) << "the burst comes with the arrival";
+
+        h->takeAudio();
+        drop(*h, 2, {600, 600});
+        const Strings audio = h->takeAudio();
+        EXPECT_EQ(countOf(audio, "play wrongShape.mp3"), on ? 0 : 1);
+        EXPECT_EQ(countOf(audio, "play softReturn.mp3"), on ? 1 : 0);
+        if (on) {
+            EXPECT_NE(piece(*h, 2).position(), home(*h, 2)) << "gliding";
+            h->wait(0.15);
+            EXPECT_NE(piece(*h, 2).position(), home(*h, 2));
+            EXPECT_GT(piece(*h, 2).actionCount(), 0u);
+            h->wait(0.2);
+        }
+        EXPECT_EQ(piece(*h, 2).position(), home(*h, 2));
+        EXPECT_EQ(piece(*h, 2).scaleX(), panelScale(*h, 2));
+        h->wait(0.5);
+        EXPECT_NE(piece(*h, 2).rotation(), 0) << "rocking again";
+    }
+}
+
+TEST(GentleDrops, AFastFingerKeepsThePiece) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "gentle" : "plain");
+        TempSettings settings;
+        auto h = gentleLevel(settings, on, 2);
+        const core::Vec2 from = pickPoint(*h, 1);
+        h->down(from.x, from.y);
+        h->move(from.x + 5, from.y);   // taken up
+        h->move(from.x + 400, from.y);  // far past the piece's box in one step
+        const core::Vec2 expected = on ? core::Vec2{from.x + 400, from.y} : core::Vec2{from.x + 5, from.y};
+        EXPECT_EQ(piece(*h, 1).position(), expected);
+        h->up(from.x + 400, from.y);
+    }
+}
+
+TEST(GentleDrops, SmallPiecesAnswerNearTheirCentreAndTheNearestWins) {
+    // Level 9's panel: rank 3 rests at y 380, rank 4 (about 50 units) at y 290, rank 5 at 195.
+    const struct {
+        core::Vec2 at;
+        int off, on;
+    } cases[] = {
+        {{129, 290}, 0, 4},  // right of rank 4's box, within 50 of its centre
+        {{85, 336}, 0, 3},   // between ranks 3 and 4, nearer 3
+        {{85, 334}, 0, 4},   // nearer 4
+        {{85, 290}, 4, 4},   // on it
+    };
+    for (const auto& c : cases)
+        for (bool on : {false, true}) {
+            SCOPED_TRACE("at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y) + (on ? ", gentle" : ", plain"));
+            TempSettings settings;
+            settings.write(only(game::option_key::kGentleDrops, on ? 1 : 0));
+            GameHarness h(withFile(settings));
+            h.startLevel(9);
+            h.wait(0.9);  // home, before the wiggle turns anything
+            auto& s = scene(h);
+            h.takeAudio();
+            h.down(c.at.x, c.at.y);
+            const int want = on ? c.on : c.off;
+            EXPECT_EQ(countOf(h.takeAudio(), "play pickShape.mp3"), want ? 1 : 0);
+            if (want) {
+                EXPECT_EQ(s.rankOf(s.selectedPiece), want);
+            }
+            h.up(c.at.x, c.at.y);
+        }
+}
+
+// ---- hints ----
+
+TEST(Hints, AfterTenIdleSecondsTheNextPiecesSilhouettePulsesAndThePieceHops) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "hints" : "no hints");
+        TempSettings settings;
+        settings.write(only(game::option_key::kHints, on ? 1 : 0));
+        GameHarness h(withFile(settings));
+        h.startLevel(1);
+        auto& s = scene(h);
+        h.wait(9.9);
+        EXPECT_EQ(s.hintedRank(), 0);
+        // Rank 1 placed; the idle clock starts again with that touch.
+        h.wait(0.1);
+        EXPECT_EQ(s.hintedRank(), on ? 1 : 0);
+        if (on) drop(h, 1, dropZone(h, 1));
+        EXPECT_EQ(s.hintedRank(), 0) << "a touch ends it";
+        h.wait(9.9);
+        EXPECT_EQ(s.hintedRank(), 0);
+        h.wait(0.2);
+        EXPECT_EQ(s.hintedRank(), on ? 2 : 0) << "the lowest-ranked piece still waiting";
+        // Watch a few seconds: the silhouette grows and shrinks, the piece leaves home and
+        // comes back, on a piece that never wanders.
+        const core::Sprite& target = silhouetteOf(h, 2);
+        float biggest = 0, highest = 0;
+        bool backHome = false;
+        for (int f = 0; f < 60 * 4; ++f) {
+            h.frames(1);
+            biggest = std::max(biggest, target.scaleX());
+            highest = std::max(highest, piece(h, 2).y() - home(h, 2).y);
+            backHome |= highest > 0 && piece(h, 2).position() == home(h, 2);
+            EXPECT_EQ(piece(h, 2).x(), home(h, 2).x);
+        }
+        EXPECT_EQ(biggest > 1.05f, on);
+        EXPECT_EQ(highest > 10, on);
+        EXPECT_EQ(backHome, on);
+        // Any touch, even on empty board, ends the hint with everything at rest.
+        h.tap(600, 700);
+        EXPECT_EQ(s.hintedRank(), 0);
+        EXPECT_EQ(target.scaleX(), 1);
+        EXPECT_EQ(piece(h, 2).position(), home(h, 2));
+        h.wait(0.5);
+        EXPECT_NE(piece(h, 2).rotation(), 0) << "rocking with the others";
+    }
+}
+
+}  // namespace

@@ -228,7 +228,8 @@ private:
         static constexpr core::Rect kBoard{0, 0, 1024, 768};
         int away = 0;
         for (int rank = 1; rank <= level.pieceCount; ++rank) {
-            if (level.isPlaced(rank)) continue;
+            // A piece gliding home or onto its silhouette (gentle drops) is on its way.
+            if (level.isPlaced(rank) || level.isGliding(rank)) continue;
             const core::Sprite& p = *level.pieces[size_t(rank - 1)];
             if (p.position() != level.homePositions[size_t(rank - 1)]) ++away;
             const core::Rect box = p.boundingBox();
