@@ -45,6 +45,45 @@ up 560 560
 wait 4.0
 screenshot $OUT/celebration.png
 SCRIPT
+# The parents' corner: the gate, the options behind it, and a wide surface with the shapes
+# kept round. The gate's question comes from the seed: a first run reads which button is right.
+gate="$(printf 'wait 1.5\ntap 60 60\nframe\ndump\n' | "$BUILD/shape-puzzle" --seed 7 --script -)"
+question=$(grep -o 'gateQuestion[0-9]*' <<<"$gate" | head -1 | tr -dc 0-9)
+answers=(7 8 9 10 6 5)  # the answer to each question picture, as the gate holds them
+right=$(grep -o "\"gateAnswer${answers[question - 1]}.png\",\"tag\":null,\"x\":[0-9.]*,\"y\":[0-9.]*" <<<"$gate" |
+  sed 's/.*"x":\([0-9.]*\),"y":\([0-9.]*\)/\1 \2/')
+PARENTS_SETTINGS="$(mktemp)"
+rm -f "$PARENTS_SETTINGS"
+"$BUILD/shape-puzzle" --render --seed 7 --script - <<SCRIPT
+wait 1.5
+tap 60 60
+frame
+screenshot $OUT/parents-gate.png
+tap $right
+frame
+tap 540 600
+tap 540 516
+tap 540 348
+frame
+screenshot $OUT/parents-screen.png
+SCRIPT
+"$BUILD/shape-puzzle" --render --seed 7 --size 1366x768 --settings "$PARENTS_SETTINGS" --script - <<SCRIPT
+wait 1.5
+tap 60 60
+frame
+tap $right
+frame
+tap 540 432
+back
+frame
+wait 1.5
+tap 730 195
+wait 1.0
+tap 200 565
+wait 1.5
+screenshot $OUT/keep-shape-wide.png
+SCRIPT
+rm -f "$PARENTS_SETTINGS"
 SHOTS="$(mktemp -d)"
 trap 'rm -rf "$SHOTS"' EXIT
 for n in $(seq 1 17); do
