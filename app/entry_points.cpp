@@ -20,8 +20,10 @@ void onSurfaceCreated(int width, int height) {
         engine.runApplication(std::make_unique<GameApp>());
         return;
     }
-    // The surface was re-created, usually after the graphics context was lost: keep the
-    // first frame size and bring every graphics resource back.
+    // The surface was re-created, usually after the graphics context was lost: bring every
+    // graphics resource back. A surface of another size (the device turned) is where the host
+    // draws from now on, so touches map through it too; nothing is rebuilt.
+    engine.setFrameSize({float(width), float(height)});
     engine.renderer().reinitPrimitiveState();
     engine.renderer().invalidateStateCache();
     engine.renderer().reloadShaders();

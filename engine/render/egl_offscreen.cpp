@@ -101,6 +101,26 @@ bool EglOffscreen::recreateContext() {
     return true;
 }
 
+bool EglOffscreen::resize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width == width_ && height == height_) return true;
+    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface fresh = eglCreatePbufferSurface(display_, config_, attributes);
+    if (fresh == EGL_NO_SURFACE) return false;
+    if (!eglMakeCurrent(display_, fresh, fresh, context_)) {
+        eglDestroySurface(display_, fresh);
+        return false;
+    }
+    eglDestroySurface(display_, surface_);
+    surface_ = fresh;
+    width_ = width;
+    height_ = height;
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
 void EglOffscreen::finishFrames() const { glFinish(); }
 
 core::Image EglOffscreen::readPixels() const {

@@ -25,6 +25,9 @@ public:
     // Destroys the context and makes a new one current, as a device does when it loses the
     // surface in the background: every GL name made before means nothing afterwards.
     bool recreateContext();
+    // A new pbuffer of `width` × `height` in the same context, made current, as a device gives
+    // when it turns or a window changes size. False (the old surface kept) if none can be made.
+    bool resize(int width, int height);
     // The pixels drawn so far, rows top to bottom.
     core::Image readPixels() const;
     // Returns once every frame drawn so far is complete. A window's swap paces its frames; an

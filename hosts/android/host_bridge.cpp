@@ -38,7 +38,7 @@ void HostBridge::surfaceCreated(int width, int height) {
                                                  std::move(services));
     }
     if (engine_->ended()) return;
-    // The picture fills the surface as it is now; touches keep the first frame size.
+    // The picture fills the surface as it is now, and touches map through the same size.
     renderer_.setViewportSize(width, height);
     game::onSurfaceCreated(width, height);
     clock_.reset();  // making or restoring the surface is no frame time

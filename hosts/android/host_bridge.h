@@ -57,7 +57,8 @@ public:
     bool configure(BridgeConfig config);
 
     // The host created its surface of `width` × `height` pixels. The first call makes the
-    // engine and starts the game; later ones restore graphics resources only.
+    // engine and starts the game; later ones restore graphics resources, and the picture and
+    // the touches both follow a new size.
     void surfaceCreated(int width, int height);
 
     // One frame timed by the bridge's monotonic clock, or one of exactly `seconds` (clamped).

@@ -4,7 +4,8 @@
 // The host declares, in package org.shapepuzzle.host:
 //   final class PuzzleRenderer {            // on Android it implements GLSurfaceView.Renderer
 //     static native boolean nativeConfigure(String assetFolder, String settingsFile);
-//     static native void nativeInit(int width, int height);   // from onSurfaceCreated
+//     static native void nativeInit(int width, int height);   // from onSurfaceCreated, and
+//                                                             // again for a surface of a new size
 //     static native boolean nativeRender();                   // from onDrawFrame
 //     static native boolean nativeStep(double seconds);       // a frame of the host's own timing
 //     static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);  // also Move,

@@ -34,6 +34,11 @@ public:
         renderer_.setViewportSize(context_->width(), context_->height());
     }
     core::Renderer& renderer() override { return paced_; }
+    bool resize(int width, int height) override {
+        if (!context_->resize(width, height)) return false;
+        renderer_.setViewportSize(width, height);
+        return true;
+    }
     bool screenshot(const std::filesystem::path& path) override {
         return context_->makeCurrent() && core::writePng(path, context_->readPixels());
     }

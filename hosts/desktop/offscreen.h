@@ -12,6 +12,8 @@ class OffscreenTarget {
 public:
     virtual ~OffscreenTarget() = default;
     virtual core::Renderer& renderer() = 0;
+    // The host made its surface anew at another size: draw at that size from now on.
+    virtual bool resize(int width, int height) = 0;
     // Writes the last drawn frame as a PNG; false if it could not.
     virtual bool screenshot(const std::filesystem::path& path) = 0;
 };

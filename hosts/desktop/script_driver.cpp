@@ -47,7 +47,14 @@ public:
             case Kind::Back: engine_.backKey(); break;
             case Kind::Background: engine_.enterBackground(); break;
             case Kind::Foreground: engine_.enterForeground(); break;
-            case Kind::Surface: game::onSurfaceCreated(c.width, c.height); break;
+            case Kind::Surface:
+                // The picture follows the new size here, the touches in the game's entry point.
+                if (target_ && !target_->resize(c.width, c.height)) {
+                    std::fprintf(stderr, "script:%d: cannot draw on a surface of %dx%d\n", c.line, c.width, c.height);
+                    failed_ = true;
+                }
+                game::onSurfaceCreated(c.width, c.height);
+                break;
             case Kind::Dump: dump(); break;
             case Kind::Screenshot:
                 if (!target_ || !target_->screenshot(c.path)) {

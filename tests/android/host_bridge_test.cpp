@@ -46,4 +46,20 @@ TEST(HostBridge, DrawsIntoTheCurrentContextAndAgainAfterTheContextIsRecreated) {
     EXPECT_EQ(bridge.renderer().framesSkipped(), 0u);
 }
 
+// The device turned: the host makes its surface again at the new size and the touches follow
+// the picture there. Play's pixel is worked out by hand; level select announces itself.
+TEST(HostBridge, TouchesFollowASurfaceOfAnotherSize) {
+    core::RecordingHost host;
+    bridge::HostBridge bridge(host);
+    ASSERT_TRUE(bridge.configure(config()));
+    bridge.surfaceCreated(1920, 1080);
+    for (int i = 0; i < 90; ++i) bridge.step(1.0 / 60);  // Play has popped in
+    bridge.surfaceCreated(1080, 1920);
+    const core::TouchInput play[] = {{7, {730.0f * 1080 / 1024, (768.0f - 195) * 1920 / 768}}};
+    bridge.touches(core::TouchPhase::Began, play);
+    bridge.touches(core::TouchPhase::Ended, play);
+    for (int i = 0; i < 42; ++i) bridge.step(1.0 / 60);
+    EXPECT_EQ(host.requests, (std::vector<std::string>{SHAPE_AD_UNIT_ID, "Admob_Intertitial"}));
+}
+
 }  // namespace

@@ -118,7 +118,7 @@ TEST(SurfaceAgain, RestoresGraphicsInOrderAndLeavesTheGameAlone) {
     ASSERT_EQ(engine.notifications().posted().size(), postsBefore + 1);
     EXPECT_EQ(engine.notifications().posted().back(), "event_come_to_foreground");
 
-    EXPECT_EQ(engine.frameSize(), (core::Size{1920, 1080}));
+    EXPECT_EQ(engine.frameSize(), (core::Size{640, 480})) << "touches map through the new surface";
     EXPECT_EQ(engine.windowSize(), (core::Size{1024, 768}));
     EXPECT_EQ(engine.runningScreen(), screen);
     EXPECT_EQ(engine.application(), application);
@@ -128,9 +128,27 @@ TEST(SurfaceAgain, RestoresGraphicsInOrderAndLeavesTheGameAlone) {
     EXPECT_TRUE(game.takeUrls().empty());   // the main screen was not rebuilt
     engine.notifications().removeObservers(&observed);
 
-    // The game goes on, and a touch still maps through the first frame size.
     game.frames(60);
     EXPECT_EQ(game.screenName(), "HelloWorld");
+}
+
+// The host draws on the surface it has now; a touch must land where that picture shows things.
+// The same size changes nothing; another one (the device turned, the window changed) is what
+// touches map through from then on. The Play button's pixel is worked out here by hand.
+TEST(SurfaceAgain, TouchesFollowTheSurfaceThePictureIsOn) {
+    for (auto [w, h] : {std::pair{1024, 768}, {640, 480}, {2048, 1536}, {768, 1024}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        GameHarness game;
+        game.wait(1.5);  // Play has popped in
+        game::onSurfaceCreated(w, h);
+        EXPECT_EQ(game.engine().frameSize(), (core::Size{float(w), float(h)}));
+        const core::TouchInput play[] = {{0, {730.0f * float(w) / 1024, (768.0f - 195) * float(h) / 768}}};
+        game.engine().touches(core::TouchPhase::Began, play);
+        game.engine().touches(core::TouchPhase::Ended, play);
+        game.wait(0.7);
+        EXPECT_EQ(game.screenName(), "LevelScreen");
+        EXPECT_EQ(game.takeUrls().back(), "Admob_Intertitial");
+    }
 }
 
 TEST(SurfaceAgain, RepeatedTimesPostsOnceEachTime) {
@@ -140,7 +158,7 @@ TEST(SurfaceAgain, RepeatedTimesPostsOnceEachTime) {
     for (const auto& name : game.engine().notifications().posted()) posts += name == "event_come_to_foreground";
     EXPECT_EQ(posts, 3);
     EXPECT_EQ(game.renderer().calls.size(), 12u);
-    EXPECT_EQ(game.engine().frameSize(), (core::Size{1024, 768}));
+    EXPECT_EQ(game.engine().frameSize(), (core::Size{102, 102}));
 }
 
 TEST(Background, PausesMusicThenEffectsAndStopsTheLoop) {

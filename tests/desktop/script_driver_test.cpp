@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/settings_store.h"
+#include "engine/core/texture.h"
 #include "hosts/desktop/dump.h"
 #include "hosts/desktop/script.h"
 
@@ -212,6 +213,31 @@ TEST(ScriptDriver, ARepeatedSurfaceLeavesTheGameAsItWas) {
     EXPECT_EQ(d[1]["nodes"], d[0]["nodes"]);
     EXPECT_EQ(d[1]["audio"], Json::array());
     EXPECT_EQ(d[1]["urls"], Json::array());
+}
+
+// A surface of another size: the picture is drawn at that size, exactly as on a surface made
+// at that size from the start.
+TEST(ScriptDriver, ThePictureFollowsASurfaceOfAnotherSize) {
+    ScratchDir dir;
+    const auto turned = dir.path / "turned.png", fresh = dir.path / "fresh.png";
+    host::Options options;
+    options.render = true;
+    options.level = 1;
+    const ScriptRun a = runInProcess("wait 0.9\nsurface 512 640\nframe\nscreenshot " + turned.string() + "\n", options);
+    options.width = 512, options.height = 640, options.sizeGiven = true;
+    const ScriptRun b = runInProcess("wait 0.9\nframe\nscreenshot " + fresh.string() + "\n", options);
+    ASSERT_EQ(a.code, 0);
+    ASSERT_EQ(b.code, 0);
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return core::decodePng(bytes);
+    };
+    const auto picture = read(turned), reference = read(fresh);
+    ASSERT_TRUE(picture && reference);
+    EXPECT_EQ(picture->width, 512);
+    EXPECT_EQ(picture->height, 640);
+    EXPECT_TRUE(picture->rgba == reference->rgba);
 }
 
 TEST(ScriptDriver, TouchesAreInDesignUnitsWhateverTheSurfaceSize) {

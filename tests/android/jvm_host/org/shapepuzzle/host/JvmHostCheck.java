@@ -11,6 +11,8 @@ import java.util.List;
  */
 public final class JvmHostCheck {
     private static final int WIDTH = 1920, HEIGHT = 1080;
+    /** The surface the host draws on now; touches are its pixels. */
+    private static int surfaceWidth = WIDTH, surfaceHeight = HEIGHT;
     private static final double FRAME = 1.0 / 60;
     private static int failures = 0;
 
@@ -34,9 +36,9 @@ public final class JvmHostCheck {
         return running;
     }
 
-    /** Design units (1024 × 768, y up) to pixels of the first surface (y down), exact fit. */
+    /** Design units (1024 × 768, y up) to pixels of the current surface (y down), exact fit. */
     private static float[] pixel(float x, float y) {
-        return new float[] {x * WIDTH / 1024f, (768f - y) * HEIGHT / 768f};
+        return new float[] {x * surfaceWidth / 1024f, (768f - y) * surfaceHeight / 768f};
     }
 
     private static void tap(float x, float y) {
@@ -109,13 +111,16 @@ public final class JvmHostCheck {
         frames(0.2);
         expectRequests(levelSelect, "Play at its pixel position leads to level select after 0.6 s");
 
-        // The surface is re-created at another size: the game goes on, with the first frame size.
+        // The surface is re-created at another size: the game goes on, and touches are pixels of
+        // the new surface, where the picture is now.
         PuzzleRenderer.nativeInit(1280, 720);
+        surfaceWidth = 1280;
+        surfaceHeight = 720;
         check(frames(0.1), "a second nativeInit(1280, 720) leaves the game running");
         expectRequests(none, "a second nativeInit rebuilds no screen");
         tap(levelSelectBack[0], levelSelectBack[1]);
         frames(0.6);
-        expectRequests(mainScreen, "the back button at its 1920 x 1080 position still leads to the main screen");
+        expectRequests(mainScreen, "the back button at its 1280 x 720 position leads to the main screen");
         frames(1.5);
         // This time the host's openURL throws: the exception must not leak into the frame.
         PuzzleActivity.failNext = true;
