@@ -4,6 +4,7 @@
 import {createServer} from 'node:http';
 import {readFileSync, statSync} from 'node:fs';
 import {extname, join, normalize, resolve} from 'node:path';
+import {createHash} from 'node:crypto';
 import {gzipSync} from 'node:zlib';
 
 const root = resolve(process.argv[2] || '.');
@@ -21,7 +22,8 @@ function load(path) {
   const hit = cache.get(path);
   if (hit && hit.mtime === st.mtimeMs) return hit;
   const body = readFileSync(path);
-  const entry = {mtime: st.mtimeMs, body, gzip: gzipSync(body, {level: 9})};
+  const etag = '"' + createHash('sha1').update(body).digest('hex').slice(0, 16) + '"';
+  const entry = {mtime: st.mtimeMs, body, gzip: gzipSync(body, {level: 9}), etag};
   cache.set(path, entry);
   return entry;
 }
@@ -38,10 +40,17 @@ const server = createServer((req, res) => {
     res.end(file ? 'method not allowed\n' : 'not found\n');
     return;
   }
+  // A browser that has the file already (the service worker's copy on a first visit) is
+  // told so, and fetches nothing again.
+  if (req.headers['if-none-match'] === file.etag) {
+    res.writeHead(304, {'ETag': file.etag, 'Cache-Control': 'no-cache'});
+    res.end();
+    return;
+  }
   const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
   const body = gzip ? file.gzip : file.body;
   const headers = {'Content-Type': types[extname(path)] || 'application/octet-stream',
-                   'Content-Length': body.length, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding'};
+                   'Content-Length': body.length, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding', 'ETag': file.etag};
   if (gzip) headers['Content-Encoding'] = 'gzip';
   res.writeHead(200, headers);
   res.end(req.method === 'HEAD' ? undefined : body);

@@ -340,6 +340,7 @@ std::string runScript(const std::string& text) {
         }
         if (engine.ended()) break;
     }
+    markFirstFrame();
     afterInput();
     return out;
 }
@@ -384,11 +385,14 @@ EMSCRIPTEN_KEEPALIVE int sp_back() {
 int main() {
     using namespace web;
     page = new Page;  // lives as long as the page
+    // Marks for the start-up figures of ./bench (hosts/web/bench/start.mjs).
+    EM_ASM({ performance.mark('main'); });
     page->testMode = EM_ASM_INT({ return Module.shapeTestMode ? 1 : 0; });
     if (!makeContext()) {
         EM_ASM({ Module.shapeNoWebGL(); });
         return 0;
     }
+    EM_ASM({ performance.mark('context'); });
     readCanvasSize();
     page->renderer.setViewportSize(page->width, page->height);
 
@@ -403,6 +407,7 @@ int main() {
     page->engine = std::make_unique<core::Engine>(core::EngineConfig{kAssets, settings}, std::move(services));
     game::onLibraryLoaded(nullptr);
     game::onSurfaceCreated(page->width, page->height);
+    EM_ASM({ performance.mark('launched'); });
     if (const int level = EM_ASM_INT({ return Module.shapeLevel | 0; })) {
         page->engine->replaceScene(game::levelScene(level));
         page->engine->frame(0);

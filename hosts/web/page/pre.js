@@ -19,9 +19,9 @@ sp.progress = {saves: 0, acknowledged: 0, failed: 0};
 })();
 
 // The settings file lives in /progress, a folder kept in IndexedDB: read in before the game
-// starts, written back after every flush of the settings store.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function() {
+// starts (while the rest downloads), written back after every flush of the settings store.
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function() {
   FS.mkdir('/progress');
   FS.mount(IDBFS, {}, '/progress');
   addRunDependency('progress');
@@ -29,6 +29,12 @@ Module.preRun.push(function() {
     if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
     removeRunDependency('progress');
   });
+  // The drawing context is made while the game's files still download: it takes a browser
+  // about as long. Same attributes as the game's own EGL configuration.
+  try {
+    Module.preinitializedWebGLContext = Module.canvas.getContext('webgl',
+      {alpha: false, depth: false, stencil: false, antialias: false});
+  } catch (e) {}
 });
 
 // One copy to IndexedDB at a time; a flush during one is written by the next, which starts

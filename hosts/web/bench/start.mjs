@@ -1,0 +1,107 @@
+// Browser start-up figures for ./bench, in Debian's chromium (the test's flags):
+//  - the first download: every byte the page fetches on a first visit, as sent (compressed);
+//  - start to first drawn frame: from navigation to the game's first frame, against a page
+//    that only makes a WebGL context and clears it, alternating in the same browser run;
+//    medians of RUNS each. A first visit (a fresh browser context: no cache, no service
+//    worker) and the visits after it (a reload: the files from the service worker's cache,
+//    as a tablet starts the game from then on).
+// node start.mjs [RUNS]   exit status 1 when a budget is missed
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {launch, serve} from '../tests/browser.mjs';
+
+const runs = parseInt(process.argv[2] || '9', 10);
+const kDownloadBudget = 3 * 1024 * 1024;
+const kRatioBudget = 1.5;
+
+const emptyPage = `<!doctype html><html><head><meta charset="utf-8"><title>empty WebGL</title>
+<style>html,body{margin:0;height:100%;overflow:hidden}canvas{position:fixed;inset:0;width:100vw;height:100vh}</style>
+</head><body><canvas id="c"></canvas><script>
+const c = document.getElementById('c');
+c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;
+const gl = c.getContext('webgl');
+requestAnimationFrame(() => { gl.clearColor(0.2, 0.5, 0.8, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+  window.shapePuzzle = {firstFrame: performance.now()}; });
+</script></body></html>`;
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+const firstFrame = async (page) => {
+  await page.waitForFunction(() => window.shapePuzzle && window.shapePuzzle.firstFrame, {timeout: 60000, polling: 10});
+  return page.evaluate(() => window.shapePuzzle.firstFrame);
+};
+
+// Milliseconds from navigation to the first drawn frame on a first visit and on a reload.
+async function visit(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({width: 1024, height: 768});
+    await page.goto(url, {waitUntil: 'load'});
+    const cold = await firstFrame(page);
+    // The service worker has every file once the page is its client.
+    await page.waitForFunction(() => !navigator.serviceWorker || navigator.serviceWorker.controller ||
+                               !document.querySelector('script[src="shape-puzzle.js"]'), {timeout: 30000});
+    await page.reload({waitUntil: 'load'});
+    return {cold, warm: await firstFrame(page)};
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
+// Every byte a first visit fetches, as sent.
+async function firstDownload(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    let bytes = 0;
+    cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+    await page.goto(url, {waitUntil: 'load'});
+    await firstFrame(page);
+    await page.waitForNetworkIdle({idleTime: 500, timeout: 30000}).catch(() => {});
+    return bytes;
+  } finally {
+    await context.close().catch(() => {});
+  }
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'shape-puzzle-empty-'));
+writeFileSync(join(dir, 'index.html'), emptyPage);
+const gameServer = await serve();
+const emptyServer = await serve(dir);
+const browser = await launch();
+let status = 0;
+try {
+  await visit(browser, gameServer.url);  // warm the browser itself (its GPU process, compilers)
+  await visit(browser, emptyServer.url);
+  const download = await firstDownload(browser, gameServer.url);
+  const game = {cold: [], warm: []}, blank = {cold: [], warm: []};
+  for (let i = 0; i < runs; ++i) {
+    const g = await visit(browser, gameServer.url);
+    game.cold.push(g.cold);
+    game.warm.push(g.warm);
+    const e = await visit(browser, emptyServer.url);
+    blank.cold.push(e.cold);
+    blank.warm.push(e.warm);
+  }
+  const ratio = (kind) => median(game[kind]) / median(blank[kind]);
+  const row = (name, value, budget, ok) =>
+    console.log(`${name.padEnd(66)} ${value.padStart(10)} ${budget.padStart(8)}  ${ok === null ? '' : ok ? 'pass' : 'FAIL'}`);
+  console.log(`\nbrowser start-up (chromium headless, WebGL on SwiftShader), medians of ${runs} runs`);
+  row('first download, compressed as served', `${(download / 1048576).toFixed(2)} MiB`, '3 MiB', download <= kDownloadBudget);
+  for (const [kind, what] of [['warm', 'from the service worker (every visit after the first)'], ['cold', 'first visit']]) {
+    row(`start to first drawn frame, ${what}: game`, `${median(game[kind]).toFixed(0)} ms`, '', null);
+    row(`  an empty WebGL page`, `${median(blank[kind]).toFixed(0)} ms`, '', null);
+    row(`  game / empty WebGL page`, `${ratio(kind).toFixed(2)}x`, kind === 'warm' ? '1.5x' : '', kind === 'warm' ? ratio(kind) <= kRatioBudget : null);
+  }
+  if (download > kDownloadBudget || ratio('warm') > kRatioBudget) status = 1;
+} finally {
+  await browser.close();
+  gameServer.stop();
+  emptyServer.stop();
+  rmSync(dir, {recursive: true, force: true});
+}
+process.exit(status);
