@@ -75,14 +75,22 @@ void ScreenLayer::backKeyThen(core::Node& near, std::function<void()> leave) {
         leave();
         return;
     }
+    const bool held = engine().backKeyUps();
     if (backRing_ && backRingByKey_) {
+        if (held) return;  // a repeat of the press being held
         backRing_->removeFromParent();
         backRing_ = nullptr;
         leave();
         return;
     }
     backRingByKey_ = true;
-    showBackRing(near, nullptr);
+    showBackRing(near, held ? std::move(leave) : nullptr);
+}
+
+void ScreenLayer::backKeyReleased() {
+    if (!backRing_ || !backRingByKey_ || !engine().backKeyUps()) return;
+    backRing_->removeFromParent();
+    backRing_ = nullptr;
 }
 
 void ScreenLayer::releaseBack() {

@@ -43,13 +43,17 @@ protected:
 
     // Back buttons and the Back key go through these. Without the child lock `leave` runs at
     // once. With it, a finger must stay on `button` for rules.backHold seconds while a ring
-    // fills around it; the Back key (hosts give no key-up) starts the ring and a second press
-    // while it fills leaves.
+    // fills around it (around `near` for the Back key). The Back key is held the same way where
+    // the host reports its release; where it does not, its first press starts the ring and a
+    // second press while the ring fills leaves.
     void pressBack(core::Node& button, std::function<void()> leave);
     void backKeyThen(core::Node& near, std::function<void()> leave);
     // The finger lifted or was cancelled; a move that left the button's box also ends a hold.
     void releaseBack();
     void moveDuringBack(core::Vec2 point);
+
+public:
+    void backKeyReleased() override;
 
 public:
     // The ring of a back press being held, while there is one.

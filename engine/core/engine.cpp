@@ -239,4 +239,11 @@ void Engine::backKey() {
     destroyRetiredNodes();
 }
 
+void Engine::backKeyReleased() {
+    if (ended_ || inBackground_) return;
+    Layer* screen = runningScreen();
+    if (screen && screen->backKeyEnabled()) screen->backKeyReleased();
+    destroyRetiredNodes();
+}
+
 }  // namespace core

@@ -135,6 +135,11 @@ public:
     // ---- input, handed to the running screen ----
     void touches(TouchPhase phase, std::span<const TouchInput> touches);
     void backKey();
+    // The Back key let go. Only hosts that see it say so, once, with setBackKeyUps(true);
+    // elsewhere a press is all there is.
+    void backKeyReleased();
+    void setBackKeyUps(bool on) { backKeyUps_ = on; }
+    bool backKeyUps() const { return backKeyUps_; }
 
     // The list the last frame drew, for renderers that are not attached to the loop.
     const DrawList& drawList();
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<Scene> pending_;
     bool ended_ = false;
     bool inBackground_ = false;
+    bool backKeyUps_ = false;
     bool looping_ = true;
     double time_ = 0;
     uint64_t frames_ = 0;

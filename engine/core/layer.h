@@ -28,6 +28,7 @@ public:
     virtual void touchesEnded(TouchSet) {}
     virtual void touchesCancelled(TouchSet) {}
     virtual void backKeyPressed() {}
+    virtual void backKeyReleased() {}
 
     // The screen's class name, as dumps and tests see it.
     virtual std::string_view screenName() const { return "Layer"; }

@@ -114,6 +114,15 @@ WindowRequest WindowInput::handle(const SDL_Event& e, const WindowGeometry& g) {
             }
             break;
 
+        case SDL_KEYUP:
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_BACKSPACE:
+                case SDLK_AC_BACK: engine_.backKeyReleased(); break;
+                default: break;
+            }
+            break;
+
         case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
         case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
 

@@ -29,7 +29,8 @@ double frameStep(double measuredSeconds, double interval);
 class WindowInput {
 public:
     // `engine` must outlive this.
-    explicit WindowInput(core::Engine& engine) : engine_(engine) {}
+    // A window sees the Back key come up as well as go down.
+    explicit WindowInput(core::Engine& engine) : engine_(engine) { engine_.setBackKeyUps(true); }
 
     // Handles one event; what is left for the window itself comes back as a request.
     WindowRequest handle(const SDL_Event& event, const WindowGeometry& geometry);

@@ -61,6 +61,7 @@ public:
         events.push_back("back");
         if (onBack) onBack();
     }
+    void backKeyReleased() override { events.push_back("back up"); }
     std::string_view screenName() const override { return name; }
 
     void record(const char* what, core::TouchSet t) {

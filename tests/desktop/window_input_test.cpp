@@ -53,6 +53,11 @@ SDL_Event key(SDL_Keycode sym, bool repeat = false) {
     e.key.repeat = repeat;
     return e;
 }
+SDL_Event keyUp(SDL_Keycode sym) {
+    SDL_Event e = key(sym);
+    e.type = SDL_KEYUP;
+    return e;
+}
 SDL_Event window(SDL_WindowEventID what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -117,6 +122,15 @@ TEST_F(WindowInputTest, EscapeBackspaceAndTheAndroidBackKeyAreTheBackKey) {
     feed(key(SDLK_SPACE));
     EXPECT_EQ(screen.events, (std::vector<std::string>{"back", "back", "back"}));
     EXPECT_EQ(feed(key(SDLK_F11)), WindowRequest::ToggleFullscreen);
+}
+
+TEST_F(WindowInputTest, TheBackKeyComingUpIsPassedOnSoItCanBeHeld) {
+    EXPECT_TRUE(engine->backKeyUps());
+    feed(key(SDLK_ESCAPE));
+    feed(key(SDLK_ESCAPE, true));
+    feed(keyUp(SDLK_ESCAPE));
+    feed(keyUp(SDLK_SPACE));
+    EXPECT_EQ(screen.events, (std::vector<std::string>{"back", "back up"}));
 }
 
 TEST_F(WindowInputTest, HidingAndMinimisingAreBackgroundAndComingBackIsForeground) {

@@ -256,6 +256,44 @@ TEST(ChildLock, BackButtonsAndTheBackKeyNeedAHoldOrASecondPress) {
         }
 }
 
+TEST(ChildLock, WhereTheHostSeesTheKeyComeUpTheBackKeyIsHeldToo) {
+    const struct {
+        const char* name;
+        double firstHold;  // seconds the first press is held before it is let go (or not)
+        bool release, pressAgain;
+        bool leavesLocked;
+    } cases[] = {
+        {"held 2 s", 2.05, false, false, true},
+        {"held 1.5 s and let go", 1.5, true, false, false},
+        {"let go and pressed again at once", 0.5, true, true, false},
+    };
+    for (const auto& c : cases)
+        for (bool locked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (locked ? ", locked" : ", unlocked"));
+            TempSettings settings;
+            settings.write(only(game::option_key::kChildLock, locked ? 1 : 0));
+            GameHarness h(withFile(settings));
+            h.engine().setBackKeyUps(true);
+            h.startLevel(4);
+            h.back();
+            if (!locked) {
+                h.frames(1);
+                EXPECT_EQ(h.screenName(), "LevelScreen") << "at once";
+                continue;
+            }
+            EXPECT_NE(scene(h).backRing(), nullptr);
+            h.wait(c.firstHold);
+            h.back();  // a key repeat while held changes nothing
+            if (c.release) h.engine().backKeyReleased();
+            if (c.pressAgain) {
+                h.back();
+                h.wait(1.0);  // a new hold, not yet long enough
+            }
+            h.frames(1);
+            EXPECT_EQ(h.screenName(), c.leavesLocked ? "LevelScreen" : "Level4");
+        }
+}
+
 TEST(ChildLock, ARingFillsAroundTheHeldButtonAndGoesWithTheFinger) {
     TempSettings settings;
     settings.write(only(game::option_key::kChildLock, 1));
