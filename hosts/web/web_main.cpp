@@ -240,6 +240,21 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     return EM_FALSE;
 }
 
+// A lost context (the browser took the GPU back, say in the background) is a lost surface:
+// no frames are drawn until it is restored, then every graphics resource is made again, as
+// after the repeated surface initialisation of a mobile host.
+EM_BOOL onContextLost(int, const void*, void*) {
+    page->renderer.setContextAvailable(false);
+    return EM_TRUE;  // the browser may restore it
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    page->renderer.setContextAvailable(true);
+    if (page->engine && !page->engine->ended()) game::onSurfaceCreated(page->width, page->height);
+    afterInput();
+    return EM_TRUE;
+}
+
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     page->sizeChanged = true;
     return EM_FALSE;
@@ -431,6 +446,8 @@ int main() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) enterBackground();

@@ -2,7 +2,7 @@
 // the foreground notice, in the game's order, with sound paused and resumed and no frame run
 // while hidden; the canvas is sharp at the device pixel ratio and follows a resize, touches
 // landing where they are drawn; Escape and the history's back are the Back key.
-import {Fingers, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
+import {Fingers, PNG, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
 
 const audio = async (page, from) => (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(from);
 
@@ -36,6 +36,20 @@ await run('web lifecycle', async ({server, browser}) => {
   check((await audio(page, mark)).join() === 'pause-music,pause-all,resume-music,resume-all',
         `coming back: ${await audio(page, mark)}`);
   await waitFor(page, "window.shapePuzzle.audioContext.state === 'running'", 'sound to resume');
+
+  // The context lost and restored: the same picture again, every image and program made anew.
+  await nextFrames(page);
+  const before = PNG.sync.read(await page.screenshot());
+  await evaluate(page, 'window.shapeLoseContext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context"), shapeLoseContext.loseContext()');
+  await waitFor(page, 'document.getElementById("canvas").getContext("webgl").isContextLost()', 'the context lost');
+  await evaluate(page, 'shapeLoseContext.restoreContext()');
+  await waitFor(page, '!document.getElementById("canvas").getContext("webgl").isContextLost()', 'the context back');
+  await nextFrames(page);
+  const after = PNG.sync.read(await page.screenshot());
+  let off = 0;
+  for (let i = 0; i < before.data.length; i += 4)
+    if (Math.abs(before.data[i] - after.data[i]) + Math.abs(before.data[i + 1] - after.data[i + 1]) > 48) ++off;
+  check(off / (before.width * before.height) < 0.01, `after a lost context ${off} pixels differ`);
 
   // A smaller window at ratio 1.5: a new surface of the new size, and a tap on the drawn
   // level 5 button opens level 5.
