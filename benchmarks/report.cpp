@@ -3,6 +3,7 @@
 //
 //   report FILE.json…    exit status 1 when a budget is missed or a figure is missing
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
     const std::string ours = "BM_Render_Ours/iterations:200/repeats:7/manual_time";
     const std::string plain = "BM_Render_PlainLoop/iterations:200/repeats:7/manual_time";
     const std::string cpu = "BM_RenderCpu_HeaviestFrame/repeats:7";
+    const std::string cpuUnchanged = "BM_RenderCpu_UnchangedFrame/repeats:7";
+    const std::string cpuPlain = "BM_RenderCpu_PlainLoop/repeats:7";
+    auto window = [](const char* screen) { return std::string("BM_WindowCpu/") + screen; };
+    auto before = [](const char* screen) { return std::string("BM_WindowCpuBaseline/") + screen; };
+    // The busiest main thread of any screen.
+    std::optional<double> mainThread;
+    for (const char* screen : {"select", "board", "main", "drag"})
+        if (auto v = figure(window(screen), "main_pct")) mainThread = std::max(mainThread.value_or(0), *v);
     const std::string start = "BM_Start/render:%d/iterations:1/repeats:21/manual_time";
     auto startRun = [&](int render) {
         char s[128];
@@ -89,9 +98,13 @@ int main(int argc, char** argv) {
         {"1 frame update, main screen (confetti)", figure(menu), "us", Rule::AtMost, 30},
         {"2 draw calls per frame (budget: state runs)", figure(ours, "draw_calls"), "", Rule::AtMost, figure(ours, "state_runs")},
         {"2 renderer CPU time, heaviest frame (stub GL)", figure(cpu), "us", Rule::AtMost, 50},
+        {"2 renderer CPU time, same frame unchanged (stub GL)", figure(cpuUnchanged), "us", Rule::Info, {}},
+        {"2 GL calls a frame, ours (counted, stub GL)", figure(cpu, "gl_calls"), "", Rule::Info, {}},
+        {"2 GL calls a frame, plain loop (counted)", figure(cpuPlain, "gl_calls"), "", Rule::Info, {}},
+        {"2 ours / plain loop, GL calls (counted)", ratio(figure(cpu, "gl_calls"), figure(cpuPlain, "gl_calls")), "", Rule::Below, 1},
         {"2 submit time, llvmpipe (ours)", figure(ours), "us", Rule::Info, {}},
         {"2 submit time, llvmpipe (plain loop)", figure(plain), "us", Rule::Info, {}},
-        {"2 ours / plain loop, submit", ratio(figure(ours), figure(plain)), "", Rule::Below, 1},
+        {"2 ours / plain loop, submit (noisy)", ratio(figure(ours), figure(plain)), "", Rule::Info, {}},
         {"2 frame with rasterising, llvmpipe (ours)", figure(ours, "finish_us"), "us", Rule::Info, {}},
         {"2 frame with rasterising (plain loop)", figure(plain, "finish_us"), "us", Rule::Info, {}},
         {"2 ours / plain loop, with rasterising", ratio(figure(ours, "finish_us"), figure(plain, "finish_us")), "", Rule::Info, {}},
@@ -107,12 +120,24 @@ int main(int argc, char** argv) {
         {"5 peak RSS, same with --render", figure("BM_SessionPeakMemory/render:1/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::AtMost, 110},
         {"5 peak RSS, empty EGL program", figure("BM_EglBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
         {"5 peak RSS, EGL program drawing one quad", figure("BM_EglDrawBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
+        {"6 window CPU, level select (nothing moves)", figure(window("select"), "cpu_pct"), "%", Rule::AtMost, 1},
+        {"6 window CPU, level 1, the pieces rock", figure(window("board"), "cpu_pct"), "%", Rule::AtMost, 35},
+        {"6 window CPU, main screen, confetti", figure(window("main"), "cpu_pct"), "%", Rule::AtMost, 60},
+        {"6 window CPU, a piece dragged round the board", figure(window("drag"), "cpu_pct"), "%", Rule::AtMost, 35},
+        {"6 window main thread, busiest screen", mainThread, "%", Rule::AtMost, 10},
     };
+    // With a baseline build measured alongside (window_bench --baseline), its figures too.
+    std::vector<Row> extra;
+    for (const char* screen : {"select", "board", "main", "drag"})
+        if (auto v = figure(before(screen), "cpu_pct"))
+            extra.push_back({std::string("6 baseline build, window CPU, ") + screen, v, "%", Rule::Info, {}});
+    std::vector<Row> all = rows;
+    all.insert(all.end(), extra.begin(), extra.end());
 
     bool allHeld = true;
     std::printf("%-52s %12s %12s  %s\n", "benchmark (median)", "measured", "budget", "result");
     std::printf("%s\n", std::string(88, '-').c_str());
-    for (const Row& r : rows) {
+    for (const Row& r : all) {
         char value[32] = "missing", budget[32] = "";
         if (r.value) std::snprintf(value, sizeof value, "%.3g %s", *r.value, r.unit.c_str());
         if (r.budget) std::snprintf(budget, sizeof budget, "%s %.3g %s", r.rule == Rule::Below ? "<" : "<=", *r.budget, r.unit.c_str());

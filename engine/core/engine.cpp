@@ -127,6 +127,8 @@ void Engine::enterBackground() {
 
 void Engine::enterForeground() {
     inBackground_ = false;
+    // Whatever the surface showed before the host went away may be gone.
+    renderer_->forgetFrame();
     if (app_) app_->willEnterForeground();
 }
 
@@ -146,8 +148,8 @@ void Engine::updateTree(double dt) {
     UpdatePass::end();
 }
 
-void Engine::frame(double dt) {
-    if (!looping_ || ended_) return;
+bool Engine::frame(double dt) {
+    if (!looping_ || ended_) return false;
     if (pending_) {
         std::unique_ptr<Scene> old = std::move(running_);
         running_ = std::move(pending_);
@@ -162,7 +164,7 @@ void Engine::frame(double dt) {
     drawList_.designSize = windowSize();
     if (running_) buildDrawList(*running_, drawList_);
     if (policy_ == ResolutionPolicy::ShowAll) fitEvenly(drawList_);
-    renderer_->drawFrame(drawList_);
+    return renderer_->drawFrame(drawList_);
 }
 
 const DrawList& Engine::drawList() { return drawList_; }

@@ -126,8 +126,9 @@ public:
     bool inBackground() const { return inBackground_; }
 
     // One frame of `dt` seconds: scene change, timers, actions, particles, clean-up, drawing.
-    // Does nothing while the loop is stopped or after end.
-    void frame(double dt);
+    // Does nothing while the loop is stopped or after end. Returns whether the renderer drew a
+    // new picture, which the host then presents; a frame that looks like the last draws none.
+    bool frame(double dt);
     // Seconds of frames run so far.
     double time() const { return time_; }
     uint64_t frames() const { return frames_; }

@@ -42,8 +42,13 @@ void buildDrawList(const Node& root, DrawList& out);
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    // Draws one frame. Must not keep pointers into `list` past the call.
-    virtual void drawFrame(const DrawList& list) = 0;
+    // Draws one frame. Must not keep pointers into `list` past the call. Returns whether the
+    // surface now shows a new picture for the host to present; false when the frame would
+    // look exactly like the one before, or could not be drawn.
+    virtual bool drawFrame(const DrawList& list) = 0;
+    // The pixels on the surface can no longer be trusted (the host came back to the
+    // foreground, the window was uncovered): the next frame is drawn whole.
+    virtual void forgetFrame() {}
 
     // The steps of a repeated surface initialisation, in the order they are called.
     virtual void reinitPrimitiveState() {}
@@ -55,7 +60,10 @@ public:
 // Draws nothing; counts frames so tests can see the loop ran.
 class NullRenderer final : public Renderer {
 public:
-    void drawFrame(const DrawList& list) override { ++frames, lastQuads = list.quads.size(); }
+    bool drawFrame(const DrawList& list) override {
+        ++frames, lastQuads = list.quads.size();
+        return true;
+    }
     void reinitPrimitiveState() override { calls.push_back("reinit"); }
     void invalidateStateCache() override { calls.push_back("invalidate"); }
     void reloadShaders() override { calls.push_back("shaders"); }

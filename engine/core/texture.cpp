@@ -66,6 +66,7 @@ Texture::Texture(std::string name, Image image, bool placeholder, std::filesyste
     : name_(std::move(name)),
       image_(std::move(image)),
       placeholder_(placeholder),
+      opaque_(isOpaque(image_)),
       width_(image_.width),
       height_(image_.height),
       source_(placeholder ? std::filesystem::path() : std::move(source)) {}
@@ -94,12 +95,20 @@ const Image& Texture::image() const {
         source_.clear();
     }
     image_ = std::move(*again);
+    opaque_ = isOpaque(image_);
     return image_;
 }
 
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool isOpaque(const Image& image) {
+    if (image.rgba.empty()) return false;
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return true;
 }
 
 Image placeholderImage() {

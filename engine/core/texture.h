@@ -57,6 +57,9 @@ public:
     // file gone bad by then gives the placeholder's pixels and one warning).
     const Image& image() const;
     bool placeholder() const { return placeholder_; }
+    // No pixel lets anything show through (every alpha is 255): drawn with no blending.
+    // Known from the first decode, and again from every later one.
+    bool opaque() const { return opaque_; }
     // Bytes of the decoded pixels at the first size, held now or not.
     size_t pixelBytes() const { return size_t(width_) * size_t(height_) * 4; }
     bool holdsPixels() const { return !image_.rgba.empty(); }
@@ -71,6 +74,7 @@ private:
     std::string name_;
     mutable Image image_;
     mutable bool placeholder_;
+    mutable bool opaque_;
     int width_, height_;
     mutable std::filesystem::path source_;
 };
@@ -116,5 +120,7 @@ private:
 // A plain file name: no folders, no "..", not empty.
 bool isPlainFileName(std::string_view name);
 Image placeholderImage();
+// Every alpha of the image is 255 (an empty image counts as not opaque).
+bool isOpaque(const Image& image);
 
 }  // namespace core

@@ -77,6 +77,18 @@ GLuint compile(GLenum kind, const std::string& source) {
 }
 
 std::atomic<uint64_t> gSerials{0};
+// Every upload gets its own number: a texture freed and another made at the same address, or
+// under the same GL name, is still another picture.
+std::atomic<uint64_t> gUploads{0};
+
+// Blend factors that give the source colour itself when its alpha is 1: with an opaque
+// source, blending is a copy and can be left off.
+bool copiesOpaqueSource(const core::BlendMode& b) {
+    return (b.source == GL_SRC_ALPHA || b.source == GL_ONE) && (b.destination == GL_ONE_MINUS_SRC_ALPHA || b.destination == GL_ZERO);
+}
+
+// Blending off, as a blend state of its own.
+constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
 
 // A texture as uploaded by one renderer. Abandon forgets the name (the context that gave it
 // is gone); otherwise the name is freed with the texture while its renderer still lives.
@@ -87,6 +99,7 @@ public:
           owned(owned),
           owner(owner),
           generation(generation),
+          upload(owned ? ++gUploads : 0),
           context_(eglGetCurrentContext()),
           namesValid_(std::move(namesValid)) {}
     ~GlTexture() override {
@@ -98,6 +111,8 @@ public:
     bool owned;  // false when it borrows the white texture (an image too big to upload)
     uint64_t owner;
     uint64_t generation;  // the renderer's names of that time
+    uint64_t upload;      // this upload's number; 0 for the white texture
+    bool opaque = false;  // no texel shows through
 
 private:
     EGLContext context_;  // names mean something only in the context that made them
@@ -112,7 +127,7 @@ struct GlRenderer::Vertex {
 };
 
 struct GlRenderer::Batch {
-    size_t firstVertex = 0;
+    size_t firstQuad = 0;  // batches cover consecutive quads of the list
     size_t quads = 0;
     core::BlendMode blend;
     std::array<GLuint, kMaxBatchTextures> textures{};
@@ -127,6 +142,28 @@ struct GlRenderer::Run {
     float pixels = 0;  // covered on the surface, overlaps counted twice
 };
 
+// One quad as last drawn: everything that decides its pixels, and where they are.
+struct GlRenderer::Drawn {
+    std::array<core::Vec2, 4> corners;
+    std::array<core::Vec2, 4> uv;
+    core::Color color;
+    core::BlendMode blend;  // as drawn: kNoBlend for an opaque quad
+    uint64_t image = 0;     // the upload it samples; 0 for the white texture
+    GLuint texture = 0;
+    PixelBox box;           // every pixel it can reach
+    bool coversSurface = false;
+    bool same(const Drawn& o) const {
+        return corners == o.corners && uv == o.uv && color == o.color && blend == o.blend && image == o.image;
+    }
+};
+
+// A batch's quads that reach one area, drawn under that area's scissor (none for a whole frame).
+struct GlRenderer::Pass {
+    const Batch* batch = nullptr;
+    size_t firstVertex = 0, quads = 0;
+    int area = -1;
+};
+
 GlRenderer::GlRenderer() : namesValid_(std::make_shared<bool>(true)), serial_(++gSerials) {}
 
 GlRenderer::~GlRenderer() {
@@ -136,37 +173,62 @@ GlRenderer::~GlRenderer() {
         GLuint buffers[] = {vertexBuffer_, indexBuffer_};
         glDeleteBuffers(2, buffers);
         if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+        if (targetFramebuffer_) glDeleteFramebuffers(1, &targetFramebuffer_);
+        if (targetTexture_) glDeleteTextures(1, &targetTexture_);
     }
     *namesValid_ = false;
 }
 
 void GlRenderer::setViewportSize(int width, int height) {
+    if (width != viewportWidth_ || height != viewportHeight_) historyValid_ = false;
     viewportWidth_ = width;
     viewportHeight_ = height;
     if (canDraw() && stateKnown_) glViewport(0, 0, width, height);
 }
 
+void GlRenderer::setContextAvailable(bool available) {
+    if (!available) historyValid_ = false;  // the surface may come back with nothing on it
+    contextAvailable_ = available;
+}
+
+void GlRenderer::setSurfaceKeepsPixels(bool keeps) {
+    if (keeps != surfaceKeeps_) historyValid_ = false;
+    surfaceKeeps_ = keeps;
+}
+
 bool GlRenderer::canDraw() const { return contextAvailable_ && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+void GlRenderer::forgetTarget() {
+    targetFramebuffer_ = targetTexture_ = 0;
+    targetWidth_ = targetHeight_ = 0;
+    targetFailed_ = false;
+    historyValid_ = false;
+}
 
 void GlRenderer::forgetNames() {
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     programs_ = {};
     programsMade_ = false;
     stateKnown_ = false;
+    forgetTarget();
     ++generation_;
 }
 
 void GlRenderer::reinitPrimitiveState() {
-    // The buffers and the white texture died with the old context; the texture cache's
-    // reloadAll gives up the uploads.
+    // The buffers, the white texture and the colour target died with the old context; the
+    // texture cache's reloadAll gives up the uploads.
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    forgetTarget();
     if (canDraw()) {
         buildBuffers();
         buildWhiteTexture();
     }
 }
 
-void GlRenderer::invalidateStateCache() { stateKnown_ = false; }
+void GlRenderer::invalidateStateCache() {
+    stateKnown_ = false;
+    historyValid_ = false;
+}
 
 void GlRenderer::reloadShaders() {
     programs_ = {};
@@ -184,6 +246,7 @@ void GlRenderer::applyDefaultState() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
+    blendOn_ = true;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (viewportWidth_ > 0 && viewportHeight_ > 0) glViewport(0, 0, viewportWidth_, viewportHeight_);
@@ -285,11 +348,76 @@ bool GlRenderer::ensureResources() {
     return programs_[1].name != 0;
 }
 
-GLuint GlRenderer::textureFor(const core::Texture* texture) {
+bool GlRenderer::ensureTarget() {
+    if (targetFailed_) return false;
+    if (targetFramebuffer_ && targetWidth_ == viewportWidth_ && targetHeight_ == viewportHeight_) return true;
+    // A new target (or a new size) holds nothing yet.
+    historyValid_ = false;
+    if (!targetTexture_) glGenTextures(1, &targetTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targetTexture_);
+    boundTextures_[0] = targetTexture_;
+    // Copied pixel for pixel: no filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, viewportWidth_, viewportHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (!targetFramebuffer_) glGenFramebuffers(1, &targetFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(hostFramebuffer_));
+    if (!complete) {
+        core::warn("renderer: no off-screen colour target here; every frame is drawn whole");
+        glDeleteFramebuffers(1, &targetFramebuffer_);
+        glDeleteTextures(1, &targetTexture_);
+        boundTextures_[0] = 0;
+        forgetTarget();
+        targetFailed_ = true;
+        return false;
+    }
+    targetWidth_ = viewportWidth_;
+    targetHeight_ = viewportHeight_;
+    return true;
+}
+
+void GlRenderer::presentTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(hostFramebuffer_));
+    applyBlend(kNoBlend);
+    // One quad over the surface in pixel units, texel centres on pixel centres: an exact copy.
+    const float w = float(targetWidth_), h = float(targetHeight_);
+    const Vertex copy[4] = {{0, 0, 0, 0, 0, 255, 255, 255, 255},
+                            {w, 0, 1, 0, 0, 255, 255, 255, 255},
+                            {0, h, 0, 1, 0, 255, 255, 255, 255},
+                            {w, h, 1, 1, 0, 255, 255, 255, 255}};
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof copy, copy, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    for (GLuint a : {kPosition, kUv, kUnit, kColor}) glEnableVertexAttribArray(a);
+    Batch batch;
+    batch.quads = 1;
+    batch.blend = kNoBlend;
+    batch.textures[0] = targetTexture_;
+    batch.textureCount = 1;
+    const Pass pass{&batch, 0, 1, -1};
+    size_t windowStart = SIZE_MAX;
+    const size_t calls = stats_.drawCalls;  // the frame's own calls are what the stats count
+    flush(pass, {2.0f / w, 2.0f / h, -1.0f, -1.0f}, windowStart);
+    stats_.drawCalls = calls;
+}
+
+GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque) {
+    upload = 0;
+    opaque = true;  // the white texture
     if (!texture) return whiteTexture_;
     if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get());
-        gl && gl->owner == serial_ && gl->generation == generation_ && gl->name)
-        return gl->owned ? gl->name : whiteTexture_;
+        gl && gl->owner == serial_ && gl->generation == generation_ && gl->name) {
+        if (!gl->owned) return whiteTexture_;
+        upload = gl->upload;
+        opaque = gl->opaque;
+        return gl->name;
+    }
 
     // First use, or its upload belonged to another renderer or a context that is gone.
     if (texture->gpu) texture->gpu->abandon();
@@ -314,10 +442,14 @@ GLuint GlRenderer::textureFor(const core::Texture* texture) {
     // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (!boundTextures_.empty()) boundTextures_[0] = name;
-    texture->gpu = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_);
+    auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_);
+    gl->opaque = core::isOpaque(image);
+    upload = gl->upload;
+    opaque = gl->opaque;
+    texture->gpu = std::move(gl);
     // The driver has its own copy now; after a lost context the file gives the pixels again.
     texture->dropPixels();
-    ++stats_.textureUploads;
+    ++uploads_;
     return name;
 }
 
@@ -329,69 +461,99 @@ void GlRenderer::bindTexture(int unit, GLuint name) {
 }
 
 void GlRenderer::applyBlend(const core::BlendMode& blend) {
+    if (blend == kNoBlend) {
+        if (blendOn_) glDisable(GL_BLEND);
+        blendOn_ = false;
+        return;
+    }
+    if (!blendOn_) glEnable(GL_BLEND);
+    blendOn_ = true;
     if (blend == blend_) return;
     glBlendFuncSeparate(GLenum(blend.source), GLenum(blend.destination), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     blend_ = blend;
 }
 
-void GlRenderer::flush(const Batch& batch, const std::array<float, 4>& projection, size_t& windowStart) {
+void GlRenderer::flush(const Pass& pass, const std::array<float, 4>& projection, size_t& windowStart) {
+    const Batch& batch = *pass.batch;
     useProgram(batch.textureCount, projection);
     for (int i = 0; i < batch.textureCount; ++i) bindTexture(i, batch.textures[size_t(i)]);
     applyBlend(batch.blend);
     // The 16-bit indices reach kMaxQuadsPerBatch quads from where the attributes point. They
-    // move only when a batch lies beyond that window: the driver checks its vertex state again
+    // move only when a pass lies beyond that window: the driver checks its vertex state again
     // whenever they move.
-    const size_t firstQuad = batch.firstVertex / 4;
-    if (windowStart == SIZE_MAX || firstQuad < windowStart || firstQuad + batch.quads > windowStart + kMaxQuadsPerBatch) {
+    const size_t firstQuad = pass.firstVertex / 4;
+    if (windowStart == SIZE_MAX || firstQuad < windowStart || firstQuad + pass.quads > windowStart + kMaxQuadsPerBatch) {
         windowStart = firstQuad;
-        const auto base = reinterpret_cast<const char*>(batch.firstVertex * sizeof(Vertex));
+        const auto base = reinterpret_cast<const char*>(pass.firstVertex * sizeof(Vertex));
         glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
         glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
         glVertexAttribPointer(kUnit, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, unit));
         glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, r));
     }
     const auto indices = reinterpret_cast<const void*>((firstQuad - windowStart) * 6 * sizeof(uint16_t));
-    glDrawElements(GL_TRIANGLES, GLsizei(batch.quads * 6), GL_UNSIGNED_SHORT, indices);
+    glDrawElements(GL_TRIANGLES, GLsizei(pass.quads * 6), GL_UNSIGNED_SHORT, indices);
     ++stats_.drawCalls;
 }
 
-void GlRenderer::drawFrame(const core::DrawList& list) {
-    if (!canDraw()) {
-        ++framesSkipped_;
-        return;
-    }
-    stats_ = {};
-    // Another context than the one our names live in, and nobody told us: start afresh.
-    if (namesContext_ && eglGetCurrentContext() != namesContext_) forgetNames();
-    if (!ensureResources() || list.designSize.width <= 0 || list.designSize.height <= 0) {
-        ++framesSkipped_;
-        return;
-    }
+void GlRenderer::record(const core::DrawList& list) {
+    current_.resize(list.quads.size());
+    const float sx = float(viewportWidth_) / list.designSize.width, sy = float(viewportHeight_) / list.designSize.height;
+    const PixelBox surface{0, 0, viewportWidth_, viewportHeight_};
+    // Pixel edges, a pixel wider each way than the quad can reach, held inside the surface
+    // before they become integers.
+    auto edge = [](float v, float scale, int limit, float side) {
+        return int(std::clamp(side < 0 ? std::floor(v * scale) - 1 : std::ceil(v * scale) + 1, -1.0f, float(limit) + 1));
+    };
+    for (size_t i = 0; i < list.quads.size(); ++i) {
+        const core::Quad& q = list.quads[i];
+        Drawn& d = current_[i];
+        bool opaqueImage = true;
+        d.texture = textureFor(q.texture, d.image, opaqueImage);
+        d.corners = q.corners;
+        d.uv = q.uv;
+        d.color = q.color;
+        const bool opaque = opaqueImage && q.color.a == 255 && copiesOpaqueSource(q.blend);
+        d.blend = opaque ? kNoBlend : q.blend;
 
-    const core::Color& clear = list.clearColor;
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+        float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
+        bool finite = true;
+        for (const core::Vec2& c : q.corners) {
+            finite = finite && std::isfinite(c.x) && std::isfinite(c.y);
+            minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+            minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+        }
+        if (!finite) {
+            d.box = surface;  // who knows where the driver puts it
+        } else {
+            d.box = PixelBox{edge(minX, sx, viewportWidth_, -1), edge(minY, sy, viewportHeight_, -1),
+                             edge(maxX, sx, viewportWidth_, 1), edge(maxY, sy, viewportHeight_, 1)}
+                        .clipped(surface);
+        }
+        const auto& c = q.corners;  // bl, br, tl, tr
+        const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
+        d.coversSurface = opaque && finite && upright && minX <= 0 && minY <= 0 && maxX >= list.designSize.width &&
+                          maxY >= list.designSize.height;
+    }
+}
 
-    // First the runs of equal texture and blend, with the pixels they cover; uploads happen
-    // here, before any draw of the frame.
+void GlRenderer::buildBatches(size_t first, const core::DrawList& list) {
+    // First the runs of equal texture and blend, with the pixels they cover.
     const float pixelsPerDesignArea =
         float(viewportWidth_) * float(viewportHeight_) / (list.designSize.width * list.designSize.height);
     runs_.clear();
-    for (size_t i = 0; i < list.quads.size(); ++i) {
-        const core::Quad& q = list.quads[i];
-        const GLuint name = textureFor(q.texture);
-        if (runs_.empty() || runs_.back().texture != name || !(runs_.back().blend == q.blend))
-            runs_.push_back({i, 0, name, q.blend, 0});
-        const core::Vec2 a = q.corners[1] - q.corners[0], b = q.corners[2] - q.corners[0];
+    for (size_t i = first; i < current_.size(); ++i) {
+        const Drawn& d = current_[i];
+        if (runs_.empty() || runs_.back().texture != d.texture || !(runs_.back().blend == d.blend))
+            runs_.push_back({i, 0, d.texture, d.blend, 0});
+        const core::Vec2 a = d.corners[1] - d.corners[0], b = d.corners[2] - d.corners[0];
         runs_.back().pixels += std::abs(a.x * b.y - a.y * b.x) * pixelsPerDesignArea;
         ++runs_.back().quads;
     }
 
     // Then the batches. A large run draws alone with the one-texture program; small runs side
     // by side share batches of several textures, so many small images still take few calls.
-    vertices_.clear();
-    vertices_.reserve(list.quads.size() * 4);
     batches_.clear();
+    units_.resize(current_.size());
     for (const Run& run : runs_) {
         const bool alone = run.pixels >= kSmallRunPixels;
         for (size_t i = run.first; i < run.first + run.quads; ++i) {
@@ -405,7 +567,7 @@ void GlRenderer::drawFrame(const core::DrawList& list) {
                               (i > run.first || (!alone && !batch->alone && batch->blend == run.blend &&
                                                  (unit >= 0 || batch->textureCount < textureUnits_)));
             if (!fits) {
-                batches_.push_back({vertices_.size(), 0, run.blend, {}, 0, alone});
+                batches_.push_back({i, 0, run.blend, {}, 0, alone});
                 batch = &batches_.back();
                 unit = -1;
             }
@@ -414,28 +576,146 @@ void GlRenderer::drawFrame(const core::DrawList& list) {
                 batch->textures[size_t(unit)] = run.texture;
             }
             ++batch->quads;
-            const core::Quad& q = list.quads[i];
-            for (size_t c = 0; c < 4; ++c)
-                vertices_.push_back({q.corners[c].x, q.corners[c].y, q.uv[c].x, q.uv[c].y, float(unit), q.color.r,
-                                     q.color.g, q.color.b, q.color.a});
+            units_[i] = uint8_t(unit);
         }
     }
-    stats_.quads = list.quads.size();
+}
 
+void GlRenderer::emit(size_t i) {
+    const Drawn& d = current_[i];
+    const float unit = float(units_[i]);
+    for (size_t c = 0; c < 4; ++c)
+        vertices_.push_back({d.corners[c].x, d.corners[c].y, d.uv[c].x, d.uv[c].y, unit, d.color.r, d.color.g,
+                             d.color.b, d.color.a});
+}
+
+bool GlRenderer::drawFrame(const core::DrawList& list) {
+    if (!canDraw()) {
+        ++framesSkipped_;
+        historyValid_ = false;
+        return false;
+    }
+    // Another context than the one our names live in, and nobody told us: start afresh.
+    if (namesContext_ && eglGetCurrentContext() != namesContext_) forgetNames();
+    if (!ensureResources() || list.designSize.width <= 0 || list.designSize.height <= 0) {
+        ++framesSkipped_;
+        return false;
+    }
+    const bool sized = viewportWidth_ > 0 && viewportHeight_ > 0;
+    bool useTarget = false;
+    if (!surfaceKeeps_ && sized) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &hostFramebuffer_);
+        useTarget = ensureTarget();
+    } else if (targetTexture_) {
+        // The surface keeps its pixels now: the target is not needed any more.
+        glDeleteFramebuffers(1, &targetFramebuffer_);
+        glDeleteTextures(1, &targetTexture_);
+        if (!boundTextures_.empty()) boundTextures_[0] = 0;
+        forgetTarget();
+    }
+
+    // Each quad as it would be drawn; uploads happen here, before any draw of the frame.
+    uploads_ = 0;
+    record(list);
+    // What can be left as it is: only with a surface (or target) that still shows the last
+    // frame, of the same size, cleared to the same colour.
+    bool whole = !historyValid_ || !sized || (!surfaceKeeps_ && !useTarget) || list.designSize != previousDesign_ ||
+                 !(list.clearColor == previousClear_);
+    damage_.clear();
+    if (!whole) {
+        compareFrames(
+            previous_.size(), current_.size(), [&](size_t i, size_t j) { return previous_[i].same(current_[j]); },
+            [&](long i, long j) {
+                if (i >= 0) damage_.add(previous_[size_t(i)].box);
+                if (j >= 0) damage_.add(current_[size_t(j)].box);
+            });
+        if (damage_.empty()) {
+            if (useTarget && presentsEveryFrame_) presentTarget();
+            ++framesUnchanged_;
+            return false;
+        }
+        // Most of the surface: one whole frame costs less than many areas.
+        if (damage_.pixels() * 10 > int64_t(viewportWidth_) * viewportHeight_ * 6) whole = true;
+    }
+
+    stats_ = {};
+    stats_.textureUploads = uploads_;
+    stats_.quads = list.quads.size();
+    // The last opaque quad over the whole surface hides everything before it, the clear too.
+    size_t first = 0;
+    for (size_t i = current_.size(); i-- > 0;)
+        if (current_[i].coversSurface) {
+            first = i;
+            break;
+        }
+    const bool clear = current_.empty() || !current_[first].coversSurface;
+    stats_.hidden = first;
+    buildBatches(first, list);
+    for (size_t i = first; i < current_.size(); ++i) stats_.unblended += current_[i].blend == kNoBlend;
+
+    // The passes: every batch whole, or each batch's quads that reach each area.
+    vertices_.clear();
+    vertices_.reserve((current_.size() - first) * 4);
+    passes_.clear();
+    const auto areas = damage_.areas();
+    if (whole) {
+        for (const Batch& batch : batches_) {
+            passes_.push_back({&batch, vertices_.size(), batch.quads, -1});
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i) emit(i);
+        }
+    } else {
+        for (size_t a = 0; a < areas.size(); ++a)
+            for (const Batch& batch : batches_) {
+                Pass pass{&batch, vertices_.size(), 0, int(a)};
+                for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
+                    if (current_[i].box.intersects(areas[a])) emit(i), ++pass.quads;
+                if (pass.quads) passes_.push_back(pass);
+            }
+    }
+
+    if (useTarget) glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+    const core::Color& c = list.clearColor;
+    if (clear) glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     if (!vertices_.empty()) {
-        // Design units to clip space, y up: the whole design area fills the viewport.
-        const std::array<float, 4> projection{2.0f / list.designSize.width, 2.0f / list.designSize.height, -1.0f, -1.0f};
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         for (GLuint a : {kPosition, kUv, kUnit, kColor}) glEnableVertexAttribArray(a);
-        size_t windowStart = SIZE_MAX;
-        for (const Batch& batch : batches_) flush(batch, projection, windowStart);
     }
+    // Design units to clip space, y up: the whole design area fills the viewport.
+    const std::array<float, 4> projection{2.0f / list.designSize.width, 2.0f / list.designSize.height, -1.0f, -1.0f};
+    size_t windowStart = SIZE_MAX;
+    if (whole) {
+        if (clear) glClear(GL_COLOR_BUFFER_BIT);
+        for (const Pass& pass : passes_) flush(pass, projection, windowStart);
+        stats_.pixels = sized ? int64_t(viewportWidth_) * viewportHeight_ : 0;
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        size_t next = 0;
+        for (size_t a = 0; a < areas.size(); ++a) {
+            const PixelBox& area = areas[a];
+            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+            if (clear) glClear(GL_COLOR_BUFFER_BIT);
+            for (; next < passes_.size() && passes_[next].area == int(a); ++next) flush(passes_[next], projection, windowStart);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        stats_.partial = true;
+        stats_.areas = areas.size();
+        stats_.pixels = damage_.pixels();
+        ++framesPartial_;
+    }
+    stats_.cleared = clear;
+    if (useTarget) presentTarget();
     // The frame goes to the driver now. A window's swap would do it; an off-screen surface is
     // never swapped, and its unflushed frames would pile up in the driver without end.
     glFlush();
     ++framesDrawn_;
+
+    previous_.swap(current_);
+    previousDesign_ = list.designSize;
+    previousClear_ = list.clearColor;
+    historyValid_ = sized;
+    return true;
 }
 
 }  // namespace render

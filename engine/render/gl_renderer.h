@@ -8,15 +8,30 @@
 // choice between its textures (a software rasteriser samples them all), so a run covering
 // kSmallRunPixels or more is a batch of its own, drawn by a program that samples one texture
 // with no choice at all. A batch of several textures uses the program made for exactly its
-// count. Never more draw calls than runs of distinct texture and blend in draw order.
-// Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
+// count. Never more draw calls than runs of distinct texture and blend in draw order, in each
+// area drawn. Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
+//
+// Nothing is drawn that would not change: a frame whose quads all equal the last frame's
+// draws nothing (drawFrame returns false, the host presents nothing). A frame that differs
+// in a few quads draws only the areas around them, old places and new (see damage.h), each
+// under a scissor, on a surface that still holds the rest; when those areas cover most of
+// the surface it draws everything. Either way the pixels are the ones a whole redraw gives.
+// An opaque image at full opacity draws with blending off, and nothing is drawn under the
+// last opaque quad that covers the whole surface (the background), not even the clear.
+//
+// A surface keeps its pixels from one frame to the next when the host says so
+// (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
+// egl_surface.h), a WebGL canvas with preserveDrawingBuffer. Otherwise the renderer
+// draws into a colour target of its own (a texture behind a framebuffer object, all ES 2 /
+// WebGL 1) and copies it whole onto the surface after each drawn frame.
 //
 // The renderer owns no context. The host makes one current before each drawFrame; when none
 // is current (or the host said so through setContextAvailable) the frame is skipped. After a
 // lost context the host calls the surface hooks in order (reinitPrimitiveState,
 // invalidateStateCache, reloadShaders, the texture cache's reloadAll, restoreDefaultState):
 // the old GL names are forgotten, never deleted, and everything is made again in the context
-// current then, so the next frame looks exactly as before.
+// current then, so the next frame looks exactly as before. Those hooks, a new viewport size,
+// forgetFrame and a lost context all make the next frame a whole one.
 
 #include <cstddef>
 #include <array>
@@ -24,16 +39,25 @@
 #include <memory>
 #include <vector>
 
+#include "damage.h"
 #include "engine/core/renderer.h"
 
 namespace render {
 
-// What the last frame cost; reset at the start of every drawn frame.
+// What the last drawn frame cost; reset at the start of every drawn frame (a frame that
+// looks like the one before draws nothing and leaves these alone).
 struct FrameStats {
     size_t drawCalls = 0;
     size_t quads = 0;
     size_t textureUploads = 0;
+    bool partial = false;     // only some areas were drawn again
+    size_t areas = 0;         // scissored areas of a partial frame
+    int64_t pixels = 0;       // surface pixels inside what was drawn
+    bool cleared = false;     // false when an opaque quad over the whole surface made it needless
+    size_t unblended = 0;     // quads drawn with blending off
+    size_t hidden = 0;        // quads left out, all under an opaque full-surface quad
 };
+
 
 inline constexpr int kMaxBatchTextures = 8;
 // On llvmpipe a draw call costs about what one more texture costs ~2000 fragments; runs
@@ -51,17 +75,30 @@ public:
     // Size of the drawable in pixels; the design area is stretched over all of it.
     void setViewportSize(int width, int height);
     // The host's word on whether its context is usable (false while the surface is gone).
-    void setContextAvailable(bool available) { contextAvailable_ = available; }
+    void setContextAvailable(bool available);
+    // Whether the surface still holds the last frame's pixels when the next one starts.
+    // False (the default) draws through a colour target of the renderer's own.
+    void setSurfaceKeepsPixels(bool keeps);
+    bool surfaceKeepsPixels() const { return surfaceKeeps_; }
+    // A host that presents the surface after every frame, drawn or not (a GL view that swaps
+    // after each frame call): on a surface that does not keep its pixels an unchanged frame
+    // then copies the colour target onto it again. Off by default.
+    void setPresentsEveryFrame(bool every) { presentsEveryFrame_ = every; }
 
-    void drawFrame(const core::DrawList& list) override;
+    bool drawFrame(const core::DrawList& list) override;
+    void forgetFrame() override { historyValid_ = false; }
     void reinitPrimitiveState() override;
     void invalidateStateCache() override;
     void reloadShaders() override;
     void restoreDefaultState() override;
 
     const FrameStats& lastFrame() const { return stats_; }
+    // Frames drawn (whole or in part), frames that could not be drawn (no context), frames
+    // that looked like the one before and drew nothing, and of the drawn ones the partial.
     size_t framesDrawn() const { return framesDrawn_; }
     size_t framesSkipped() const { return framesSkipped_; }
+    size_t framesUnchanged() const { return framesUnchanged_; }
+    size_t framesPartial() const { return framesPartial_; }
     // Times the shader programs were made afresh (the first frame and after each
     // reloadShaders); programs for more textures are added as batches first need them.
     size_t programBuilds() const { return programBuilds_; }
@@ -73,6 +110,8 @@ private:
     struct Vertex;
     struct Batch;
     struct Run;
+    struct Drawn;
+    struct Pass;
     struct Program {
         unsigned name = 0;
         int projectionLocation = -1;
@@ -87,11 +126,17 @@ private:
     void useProgram(int units, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
-    unsigned textureFor(const core::Texture* texture);
+    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque);
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);
-    void flush(const Batch& batch, const std::array<float, 4>& projection, size_t& windowStart);
+    void flush(const Pass& pass, const std::array<float, 4>& projection, size_t& windowStart);
+    void record(const core::DrawList& list);
+    void buildBatches(size_t first, const core::DrawList& list);
+    void emit(size_t quad);
+    bool ensureTarget();
+    void forgetTarget();
+    void presentTarget();
 
     // Shared with every uploaded texture, so a texture that outlives the renderer (or its
     // context) never deletes a name that means nothing any more.
@@ -102,6 +147,8 @@ private:
 
     int viewportWidth_ = 0, viewportHeight_ = 0;
     bool contextAvailable_ = true;
+    bool surfaceKeeps_ = false;
+    bool presentsEveryFrame_ = false;
     int textureUnits_ = 1;
 
     std::array<Program, kMaxBatchTextures + 1> programs_{};  // by number of textures
@@ -112,12 +159,29 @@ private:
     bool stateKnown_ = false;
     std::vector<unsigned> boundTextures_;
     core::BlendMode blend_{};
+    bool blendOn_ = true;
+
+    // The colour target, when the surface does not keep its pixels.
+    unsigned targetFramebuffer_ = 0, targetTexture_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    bool targetFailed_ = false;  // no complete framebuffer here: whole frames onto the surface
+    int hostFramebuffer_ = 0;
+
+    // The last frame drawn, quad by quad, to tell what changed.
+    std::vector<Drawn> previous_, current_;
+    core::Size previousDesign_{};
+    core::Color previousClear_{};
+    bool historyValid_ = false;
+    DamageRegion damage_;
 
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
     std::vector<Batch> batches_;
+    std::vector<Pass> passes_;
+    std::vector<uint8_t> units_;  // each quad's texture unit in its batch
     FrameStats stats_;
-    size_t framesDrawn_ = 0, framesSkipped_ = 0, programBuilds_ = 0;
+    size_t uploads_ = 0;
+    size_t framesDrawn_ = 0, framesSkipped_ = 0, framesUnchanged_ = 0, framesPartial_ = 0, programBuilds_ = 0;
 };
 
 }  // namespace render

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/entry_points.h"
+#include "engine/render/egl_surface.h"
 
 namespace bridge {
 
@@ -18,7 +19,9 @@ double FrameClock::tick(TimePoint now) {
     return clampFrameTime(std::chrono::duration<double>(now - *last).count());
 }
 
-HostBridge::HostBridge(core::HostServices& host) : host_(host) {}
+HostBridge::HostBridge(core::HostServices& host) : host_(host) { renderer_.setPresentsEveryFrame(true); }
+
+void HostBridge::setPresentOnDemand(bool onDemand) { renderer_.setPresentsEveryFrame(!onDemand); }
 
 HostBridge::~HostBridge() = default;
 
@@ -40,6 +43,8 @@ void HostBridge::surfaceCreated(int width, int height) {
     if (engine_->ended()) return;
     // The picture fills the surface as it is now, and touches map through the same size.
     renderer_.setViewportSize(width, height);
+    // A surface that keeps its pixels across swaps needs no colour target of our own.
+    renderer_.setSurfaceKeepsPixels(render::keepPixelsAcrossSwaps());
     game::onSurfaceCreated(width, height);
     clock_.reset();  // making or restoring the surface is no frame time
 }
@@ -51,7 +56,7 @@ bool HostBridge::frame() {
 
 bool HostBridge::step(double seconds) {
     if (!engine_) return true;
-    engine_->frame(clampFrameTime(seconds));
+    frameDrawn_ = engine_->frame(clampFrameTime(seconds));
     return !engine_->ended();
 }
 

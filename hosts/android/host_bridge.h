@@ -66,6 +66,14 @@ public:
     // process. Before the first surface they do nothing and return true.
     bool frame();
     bool step(double seconds);
+    // Whether the last frame drew a new picture. A frame that would look like the one before
+    // draws nothing; a host that presents on demand swaps only after frames that drew.
+    bool frameDrawn() const { return frameDrawn_; }
+    // By default the host is taken to present after every frame, drawn or not (a GL view in
+    // continuous mode swaps after each frame call), so every frame leaves the whole picture
+    // on the surface. A host that presents on demand says so here and then presents only
+    // when frameDrawn says so.
+    void setPresentOnDemand(bool onDemand);
 
     // Touches in surface pixels from the top-left corner; ignored before the first surface
     // and after the end.
@@ -87,6 +95,7 @@ private:
     audio::SilentSoundEngine sound_;
     render::GlRenderer renderer_;
     FrameClock clock_;
+    bool frameDrawn_ = false;
     std::unique_ptr<core::Engine> engine_;  // last: it borrows the services above
 };
 

@@ -8,6 +8,8 @@
 //                                                             // again for a surface of a new size
 //     static native boolean nativeRender();                   // from onDrawFrame
 //     static native boolean nativeStep(double seconds);       // a frame of the host's own timing
+//     static native boolean nativeFrameDrawn();               // the last frame drew a new picture
+//     static native void nativePresentOnDemand(boolean onDemand);
 //     static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);  // also Move,
 //     ...                                                     // End, Cancel; surface pixels
 //     static native void nativeBackPressed();
@@ -16,8 +18,17 @@
 //   }
 //   class PuzzleActivity { public static void openURL(String request); }
 // nativeRender and nativeStep return false once the game has ended the application; the host
-// then finishes and lets its process end. Every native belongs on the rendering thread:
-// input arrives on the UI thread and is queued over (GLSurfaceView.queueEvent).
+// then finishes and lets its process end. Their boolean says nothing about presenting: a frame
+// that would look exactly like the one before draws nothing, and nativeFrameDrawn tells
+// whether the last frame drew. A GLSurfaceView in continuous mode swaps after every
+// onDrawFrame anyway, and by default the library keeps the whole picture on the surface for
+// that swap (on a surface without EGL_BUFFER_PRESERVED it copies its own colour target, which
+// costs one full-surface copy a frame and no drawing). A host that can present on demand (its
+// own EGL loop, or a view in RENDERMODE_WHEN_DIRTY stepped by Choreographer) calls
+// nativePresentOnDemand(true) once and then swaps only after frames for which
+// nativeFrameDrawn() returns true; a static screen then costs one game step a frame.
+// Every native belongs on the rendering thread: input arrives on the UI thread and is
+// queued over (GLSurfaceView.queueEvent).
 
 #include <jni.h>
 
@@ -118,6 +129,15 @@ JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeRender
 
 JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeStep(JNIEnv*, jclass, jdouble seconds) {
     return !gBridge || gBridge->step(double(seconds)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeFrameDrawn(JNIEnv*, jclass) {
+    return gBridge && gBridge->frameDrawn() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativePresentOnDemand(JNIEnv*, jclass,
+                                                                                    jboolean onDemand) {
+    if (gBridge) gBridge->setPresentOnDemand(onDemand == JNI_TRUE);
 }
 
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesBegin(JNIEnv* env, jclass, jintArray ids,

@@ -14,10 +14,12 @@ class PacedRenderer final : public core::Renderer {
 public:
     PacedRenderer(render::GlRenderer& renderer, const render::EglOffscreen& context)
         : renderer_(renderer), context_(context) {}
-    void drawFrame(const core::DrawList& list) override {
-        renderer_.drawFrame(list);
+    bool drawFrame(const core::DrawList& list) override {
+        if (!renderer_.drawFrame(list)) return false;
         context_.finishFrames();
+        return true;
     }
+    void forgetFrame() override { renderer_.forgetFrame(); }
     void reinitPrimitiveState() override { renderer_.reinitPrimitiveState(); }
     void invalidateStateCache() override { renderer_.invalidateStateCache(); }
     void reloadShaders() override { renderer_.reloadShaders(); }
@@ -32,11 +34,13 @@ class EglTarget final : public OffscreenTarget {
 public:
     EglTarget(std::unique_ptr<render::EglOffscreen> context) : context_(std::move(context)) {
         renderer_.setViewportSize(context_->width(), context_->height());
+        renderer_.setSurfaceKeepsPixels(true);  // a pbuffer is never swapped
     }
     core::Renderer& renderer() override { return paced_; }
     bool resize(int width, int height) override {
         if (!context_->resize(width, height)) return false;
         renderer_.setViewportSize(width, height);
+        renderer_.forgetFrame();  // a new surface holds nothing yet
         return true;
     }
     bool screenshot(const std::filesystem::path& path) override {

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <string_view>
 #include <memory>
 
@@ -11,7 +13,9 @@
 #include "app/screens.h"
 #include "engine/audio/sdl_sound_engine.h"
 #include "engine/core/engine.h"
+#include "engine/render/egl_surface.h"
 #include "engine/render/gl_renderer.h"
+#include "frame_pacer.h"
 #include "window_input.h"
 
 namespace host {
@@ -100,6 +104,8 @@ int runWindow(const Options& options) {
     render::GlRenderer renderer;
     WindowGeometry geometry = geometryOf(video.window);
     renderer.setViewportSize(geometry.drawableWidth, geometry.drawableHeight);
+    // A back buffer that keeps its pixels across swaps lets a frame draw only what changed.
+    renderer.setSurfaceKeepsPixels(render::keepPixelsAcrossSwaps());
 
     core::EngineServices services;
     services.sound = sound.get();
@@ -118,12 +124,16 @@ int runWindow(const Options& options) {
         bool quit = false;
         const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
-        Uint64 due = 0;  // when the next frame may start; 0: not yet known
+        FramePacer pacer([&] { return double(SDL_GetPerformanceCounter()) / ticksPerSecond; },
+                         [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
         while (!quit && !engine.ended()) {
             SDL_Event event;
             // In the background nothing draws: sleep until the window comes back.
             bool have = input.inBackground() ? SDL_WaitEvent(&event) : SDL_PollEvent(&event);
             while (have && !quit) {
+                // Uncovered: what the window showed may be gone, and a still screen would
+                // never draw it again.
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) renderer.forgetFrame();
                 switch (input.handle(event, geometry)) {
                     case WindowRequest::Quit: quit = true; break;
                     case WindowRequest::ToggleFullscreen:
@@ -143,28 +153,17 @@ int runWindow(const Options& options) {
             }
             if (quit || engine.ended() || input.inBackground()) {
                 last = SDL_GetPerformanceCounter();  // the time away is not game time
-                due = 0;
+                pacer.restart();
                 continue;
             }
 
             const Uint64 now = SDL_GetPerformanceCounter();
-            engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()));
+            // A frame that looks like the last one draws nothing and is not presented.
+            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval())))
+                SDL_GL_SwapWindow(video.window);
             last = now;
-            SDL_GL_SwapWindow(video.window);
-            // Frames fall due on a grid of the frame interval. Without vsync, or on a faster
-            // display, wait for the next one: sleep most of the rest, spin the last millisecond.
-            // When the swap itself waited till (nearly) then, vsync at 60 Hz is pacing us:
-            // follow its rhythm instead of our own clock.
-            const Uint64 interval = Uint64(engine.frameInterval() * ticksPerSecond);
-            const Uint64 tolerance = Uint64(0.001 * ticksPerSecond);
-            if (due == 0 || SDL_GetPerformanceCounter() + tolerance >= due) {
-                due = SDL_GetPerformanceCounter() + interval;
-            } else {
-                auto left = [&] { return double(Sint64(due - SDL_GetPerformanceCounter())) / ticksPerSecond; };
-                if (left() > 0.002) SDL_Delay(Uint32((left() - 0.001) * 1000));
-                while (left() > 0) SDL_Delay(0);
-                due += interval;
-            }
+            // Frames fall due on a grid of the frame interval, presented or not.
+            pacer.waitForNextFrame(engine.frameInterval());
         }
         // Closing the window is a clean end: what the player won is on disk.
         engine.settings().flush();

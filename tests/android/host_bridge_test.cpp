@@ -31,9 +31,12 @@ TEST(HostBridge, DrawsIntoTheCurrentContextAndAgainAfterTheContextIsRecreated) {
     ASSERT_TRUE(bridge.configure(config()));
     bridge.surfaceCreated(192, 108);
     for (int i = 0; i < 5; ++i) bridge.step(1.0 / 60);
-    EXPECT_EQ(bridge.renderer().framesDrawn(), 5u);
+    // A frame that looks like the one before draws nothing.
+    EXPECT_EQ(bridge.renderer().framesDrawn() + bridge.renderer().framesUnchanged(), 5u);
+    EXPECT_GT(bridge.renderer().framesDrawn(), 0u);
     EXPECT_GT(bridge.renderer().lastFrame().quads, 0u);
     const size_t builds = bridge.renderer().programBuilds();
+    const size_t drawn = bridge.renderer().framesDrawn();
 
     // The device lost the context in the background; the host re-creates its surface.
     bridge.paused();
@@ -41,7 +44,8 @@ TEST(HostBridge, DrawsIntoTheCurrentContextAndAgainAfterTheContextIsRecreated) {
     bridge.surfaceCreated(192, 108);
     bridge.resumed();
     bridge.step(1.0 / 60);
-    EXPECT_EQ(bridge.renderer().framesDrawn(), 6u);
+    EXPECT_TRUE(bridge.frameDrawn()) << "a re-created surface is drawn at once";
+    EXPECT_EQ(bridge.renderer().framesDrawn(), drawn + 1);
     EXPECT_GT(bridge.renderer().programBuilds(), builds) << "the shaders were made again in the new context";
     EXPECT_EQ(bridge.renderer().framesSkipped(), 0u);
 }
@@ -60,6 +64,39 @@ TEST(HostBridge, TouchesFollowASurfaceOfAnotherSize) {
     bridge.touches(core::TouchPhase::Ended, play);
     for (int i = 0; i < 42; ++i) bridge.step(1.0 / 60);
     EXPECT_EQ(host.requests, (std::vector<std::string>{SHAPE_AD_UNIT_ID, "Admob_Intertitial"}));
+}
+
+// On a screen where nothing moves the bridge draws nothing: a host that presents on demand
+// has nothing to present, and one that presents every frame still finds the picture there.
+TEST(HostBridge, AStillScreenDrawsNoFrameAndTheSurfaceKeepsShowingIt) {
+    std::string error;
+    auto context = render::EglOffscreen::create(256, 192, &error);
+    ASSERT_TRUE(context) << error;
+    core::RecordingHost host;
+    bridge::HostBridge bridge(host);
+    ASSERT_TRUE(bridge.configure(config()));
+    bridge.surfaceCreated(256, 192);
+    for (int i = 0; i < 150; ++i) bridge.step(1.0 / 60);
+    // Play, then the level select, where nothing moves.
+    const core::TouchInput finger{0, {730.0f * 256 / 1024, (768 - 195.0f) * 192 / 768}};
+    bridge.touches(core::TouchPhase::Began, {&finger, 1});
+    bridge.touches(core::TouchPhase::Ended, {&finger, 1});
+    for (int i = 0; i < 120; ++i) bridge.step(1.0 / 60);
+    const core::Image still = context->readPixels();
+    for (bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand ? "presenting on demand" : "presenting every frame");
+        bridge.setPresentOnDemand(onDemand);
+        const size_t drawn = bridge.renderer().framesDrawn();
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(bridge.step(1.0 / 60));
+            EXPECT_FALSE(bridge.frameDrawn());
+        }
+        EXPECT_EQ(bridge.renderer().framesDrawn(), drawn);
+        EXPECT_TRUE(context->readPixels().rgba == still.rgba);
+    }
+    bridge.resumed();  // back from the background: drawn again at once
+    bridge.step(1.0 / 60);
+    EXPECT_TRUE(bridge.frameDrawn());
 }
 
 }  // namespace

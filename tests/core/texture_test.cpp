@@ -174,3 +174,43 @@ TEST_F(TextureTest, OversizedImagesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether an image lets anything show through is known when it is decoded, and again when
+// its pixels are read back from the file after an upload let them go.
+TEST_F(TextureTest, AnImageIsOpaqueWhenNoTexelLetsAnythingShowThrough) {
+    struct Case {
+        const char* name;
+        core::Image image;
+        bool opaque;
+    };
+    core::Image oneClear = solid(5, 4, 1, 2, 3, 255);
+    oneClear.rgba[4 * 19 + 3] = 0;  // the last texel
+    core::Image oneFaint = solid(5, 4, 1, 2, 3, 255);
+    oneFaint.rgba[3] = 254;  // the first
+    const Case cases[] = {
+        {"every alpha 255", solid(5, 4, 1, 2, 3, 255), true},
+        {"one clear texel", oneClear, false},
+        {"one almost opaque texel", oneFaint, false},
+        {"all clear", solid(2, 2, 0, 0, 0, 0), false},
+        {"no pixels at all", core::Image{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::isOpaque(c.image), c.opaque);
+        EXPECT_EQ(core::Texture("t", c.image, false).opaque(), c.opaque);
+    }
+    EXPECT_TRUE(core::isOpaque(core::placeholderImage())) << "the placeholder covers what is below it";
+
+    ASSERT_TRUE(core::writePng(assets / "clear.png", solid(4, 4, 0, 0, 0, 0)));
+    runScreen();
+    auto texture = cache().get("clear.png");
+    EXPECT_FALSE(texture->opaque());
+    ASSERT_TRUE(texture->dropPixels());
+    ASSERT_TRUE(core::writePng(assets / "clear.png", solid(4, 4, 9, 9, 9, 255)));  // replaced meanwhile
+    texture->image();
+    EXPECT_TRUE(texture->opaque()) << "read again, the new pixels decide";
+}
+
+}  // namespace

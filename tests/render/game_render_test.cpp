@@ -281,8 +281,10 @@ TEST_F(GameRender, NoScreenDrawsWithMoreCallsThanRunsOfTextureAndBlend) {
             n += i == 0 || quads[i].texture != quads[i - 1].texture || !(quads[i].blend == quads[i - 1].blend);
         return n;
     };
-    // Calls of the last frame, with the runs of its draw list as the bound.
+    // Calls of a whole frame, with the runs of its draw list as the bound.
     auto calls = [&] {
+        surface.renderer->forgetFrame();
+        engine->frame(0);
         const size_t made = surface.renderer->lastFrame().drawCalls;
         EXPECT_LE(made, runs());
         EXPECT_GT(made, 0u);
@@ -317,6 +319,128 @@ TEST_F(GameRender, NoScreenDrawsWithMoreCallsThanRunsOfTextureAndBlend) {
     EXPECT_GT(mostBalloons, 2) << "the celebration should be under way";
     std::cout << "draw calls: main screen " << mainScreen << ", level select " << levelSelect << ", worst level "
               << worstLevel << ", celebration " << celebration << '\n';
+}
+
+}  // namespace
+
+namespace {
+
+// Frames drawn only where they changed, on a surface that keeps its pixels (the parameter
+// true) or through the renderer's own colour target (false), against whole redraws.
+class Redraw : public GameRender, public ::testing::WithParamInterface<bool> {
+protected:
+    Redraw() {
+        if (surface.ok()) surface.renderer->setSurfaceKeepsPixels(GetParam());
+    }
+
+    // Runs `n` frames; after every `every`-th the surface must show exactly what a whole
+    // redraw of that frame's list gives.
+    void checkedFrames(int n, int every = 1) {
+        render::GlRenderer& r = *surface.renderer;
+        for (int i = 1; i <= n && !HasFailure(); ++i) {
+            const size_t before = r.framesPartial();
+            engine->frame(kFrame);
+            partial += r.framesPartial() > before;
+            if (i % every) continue;
+            const core::Image got = surface.read();
+            r.forgetFrame();
+            r.drawFrame(engine->drawList());
+            const core::Image whole = surface.read();
+            ++checked;
+            if (got.rgba == whole.rgba) continue;
+            size_t at = 0;
+            while (got.rgba[at] == whole.rgba[at]) ++at;
+            const int px = int(at / 4) % got.width, py = int(at / 4) / got.width;
+            ADD_FAILURE() << "frame " << i << ": pixel (" << px << ", " << py << ") is "
+                          << render_test::pixel(got, px, py) << ", a whole redraw gives "
+                          << render_test::pixel(whole, px, py);
+        }
+    }
+
+    int checked = 0, partial = 0;
+};
+
+TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
+    const bool everyLevel = GetParam();  // the colour target takes a shorter tour
+    SCOPED_TRACE("main screen: the title drops in, the confetti falls");
+    checkedFrames(150);
+    SCOPED_TRACE("to the level select");
+    tap(730, 195);
+    checkedFrames(60, 2);
+    for (int n = 1; n <= 17; n += everyLevel ? 1 : 8) {
+        SCOPED_TRACE("level " + std::to_string(n) + ": the pieces drop in, then rock");
+        startLevel(n);
+        checkedFrames(80, 4);
+        checkedFrames(20);
+    }
+    {
+        SCOPED_TRACE("level 2: a piece carried across the board");
+        startLevel(2);
+        frames(90);
+        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+        const core::Vec2 from = level.pieces[0]->position(), to{600, 300};
+        touch(core::TouchPhase::Began, from);
+        for (int i = 1; i <= 40; ++i) {
+            const float t = float(i) / 40;
+            touch(core::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            checkedFrames(1);
+        }
+        touch(core::TouchPhase::Ended, to);
+        checkedFrames(30);  // back to the panel
+    }
+    {
+        SCOPED_TRACE("level 6: the last burst, then balloons");
+        startLevel(6);
+        wait(1.5);
+        placeAll();
+        checkedFrames(everyLevel ? 16 * 60 : 6 * 60, 3);
+    }
+    EXPECT_GT(partial, checked / 4) << "partial frames should be common: " << partial << " of " << checked;
+    std::cout << checked << " frames compared, " << partial << " partial\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, Redraw, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("SurfaceKeepsPixels") : std::string("ThroughColourTarget");
+});
+
+TEST_F(GameRender, AStillScreenDrawsNothingUntilItsSurfaceChanges) {
+    render::GlRenderer& r = *surface.renderer;
+    wait(1.5);
+    tap(730, 195);
+    wait(1.5);
+    ASSERT_EQ(std::string(engine->runningScreen()->screenName()), "LevelScreen");
+    const size_t drawn = r.framesDrawn();
+    for (int i = 0; i < 60; ++i) EXPECT_FALSE(engine->frame(kFrame)) << "frame " << i;
+    EXPECT_EQ(r.framesDrawn(), drawn) << "a still screen draws no frame";
+    const core::Image still = surface.read();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the surface re-created", [&] { game::onSurfaceCreated(1024, 768); }, [] {}},
+        {"the context lost and the surface re-created",
+         [&] {
+             ASSERT_TRUE(surface.context->recreateContext());
+             game::onSurfaceCreated(1024, 768);
+         },
+         [] {}},
+        {"back from the background", [&] { engine->enterBackground(), engine->enterForeground(); }, [] {}},
+        {"the host's word that the pixels are gone", [&] { r.forgetFrame(); }, [] {}},
+        {"a resize", [&] { r.setViewportSize(512, 384); }, [&] { r.setViewportSize(1024, 768); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(engine->frame(kFrame)) << "the next frame is drawn at once";
+        EXPECT_FALSE(r.lastFrame().partial) << "and drawn whole";
+        EXPECT_FALSE(engine->frame(kFrame)) << "then the screen is still again";
+        c.undo();
+        engine->frame(kFrame);
+        EXPECT_TRUE(surface.read().rgba == still.rgba) << "the picture is what it was";
+    }
 }
 
 }  // namespace

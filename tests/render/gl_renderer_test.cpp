@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ protected:
     core::Image draw() {
         engine->frame(core_test::kFrame);
         return surface.read();
+    }
+    // A frame drawn whole, not just where it changed: for counting what a whole frame costs.
+    core::Image drawWhole() {
+        surface.renderer->forgetFrame();
+        return draw();
     }
     // The pixel under a design point.
     static Rgba at(const core::Image& image, float x, float y) {
@@ -171,6 +177,80 @@ TEST_F(RendererTest, OpacityAndTexelAlphaBlendStraightOverWhatIsBelow) {
     }
 }
 
+// The surface stays opaque however translucent what is drawn over the opaque background:
+// colour blends as asked, alpha always composes as "over".
+TEST_F(RendererTest, TranslucentSpritesOverTheOpaqueBackgroundLeaveTheSurfaceOpaque) {
+    image("half_red.png", {300, 400}).setScale(8, 8);
+    rect(300, 200, kGreen, {600, 300}).setOpacity(100);
+    auto& faint = image("quadrants.png", {700, 500});
+    faint.setScale(3, 3);
+    faint.setOpacity(40);
+    core::ParticleDef def;
+    def.maxParticles = 50;
+    def.lifespan = 10;
+    def.blendSource = 1, def.blendDestination = 1;  // ONE, ONE
+    def.startColor = {1, 1, 1, 0.3f};
+    def.finishColor = def.startColor;
+    def.startSize = def.finishSize = 40;
+    def.sourceVarianceX = def.sourceVarianceY = 200;
+    add(std::make_unique<core::ParticleSystem>("burst", def), {512, 384}).update(0.5);
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "a whole frame" : "a partial frame");
+        if (!whole) faint.setPosition({720, 480});
+        const core::Image shot = whole ? drawWhole() : draw();
+        EXPECT_EQ(surface.renderer->lastFrame().partial, !whole);
+        int translucent = 0;
+        for (size_t i = 3; i < shot.rgba.size(); i += 4) translucent += shot.rgba[i] != 255;
+        EXPECT_EQ(translucent, 0) << "pixels with alpha below 255";
+    }
+}
+
+// An image with no transparent texel at full opacity needs no blending; an opaque quad over
+// the whole surface needs no clear and hides whatever was drawn before it.
+TEST_F(RendererTest, OpaqueImagesDrawWithoutBlendingAndTheBackgroundNeedsNoClear) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        size_t unblended;
+        bool cleared;
+        size_t hidden;
+    };
+    core::Sprite* cover = nullptr;
+    const Case cases[] = {
+        {"the opaque background alone", [] {}, 1, false, 0},
+        {"an opaque image over it", [&] { image("red.png", {200, 200}).setScale(4, 4); }, 2, false, 0},
+        {"a translucent image", [&] { image("half_red.png", {200, 200}).setScale(4, 4); }, 1, false, 0},
+        {"an opaque image made translucent", [&] { image("red.png", {200, 200}).setOpacity(254); }, 1, false, 0},
+        {"a translucent background", [&] { layer->children().front()->setOpacity(200); }, 0, true, 0},
+        {"a second opaque quad over the whole surface",
+         [&] {
+             cover = &rect(1024, 768, kBlue, {512, 384}, 1);
+             image("red.png", {200, 200}, 0);
+         },
+         1, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const core::Image shot = drawWhole();
+        const render::FrameStats& stats = surface.renderer->lastFrame();
+        EXPECT_EQ(stats.unblended, c.unblended);
+        EXPECT_EQ(stats.cleared, c.cleared);
+        EXPECT_EQ(stats.hidden, c.hidden);
+        if (cover) {
+            EXPECT_TRUE(near(at(shot, 200, 200), kBlue, 0)) << "what is under the cover stays hidden";
+        }
+        // Back to the background alone.
+        layer->children().front()->setOpacity(255);
+        while (layer->children().size() > 1) {
+            layer->children().back()->removeFromParent();
+            core::destroyRetiredNodes();
+        }
+        ASSERT_EQ(layer->children().size(), 1u);
+        cover = nullptr;
+    }
+}
+
 TEST_F(RendererTest, ZOrderThenOrderOfAddingDecideWhatIsOnTop) {
     struct Case {
         const char* name;
@@ -243,7 +323,7 @@ TEST_F(RendererTest, SmallImagesShareDrawCallsUntilTexturesRunOutOrTheBlendChang
                 added.push_back(name.empty() ? &rect(10, 10, kBlue, {100, 100}) : &image(name, {100, 100}));
             }
         }
-        draw();
+        drawWhole();
         EXPECT_EQ(surface.renderer->lastFrame().drawCalls, c.drawCalls);
         EXPECT_EQ(surface.renderer->lastFrame().quads, engine->drawList().quads.size());
         for (core::Node* n : added) n->removeFromParent();
@@ -262,7 +342,7 @@ TEST_F(RendererTest, EveryImageOfASharedBatchShowsItsOwnTexture) {
             s.setScale(2, 2);  // 16 design units: 8 surface pixels, still a small run
             added.push_back(&s);
         }
-        const core::Image shot = draw();
+        const core::Image shot = drawWhole();
         EXPECT_EQ(surface.renderer->lastFrame().drawCalls, size_t(1 + (count + render::kMaxBatchTextures - 1) / render::kMaxBatchTextures));
         for (int i = 0; i < count; ++i) {
             const Rgba expected{i * 16, 0, 0};

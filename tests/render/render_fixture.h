@@ -51,6 +51,7 @@ public:
         }
         renderer = std::make_unique<render::GlRenderer>();
         renderer->setViewportSize(width, height);
+        renderer->setSurfaceKeepsPixels(true);  // a pbuffer is never swapped
     }
     ~Surface() {
         renderer.reset();  // its names go while their context is still there

@@ -78,6 +78,10 @@ public final class JvmHostCheck {
         boolean measured = true;
         for (int i = 0; i < 3; ++i) measured &= PuzzleRenderer.nativeRender();
         check(measured, "frames on the library's own clock run");
+        check(!PuzzleRenderer.nativeFrameDrawn(), "with no GL context no frame draws, so there is nothing to present");
+        PuzzleRenderer.nativePresentOnDemand(true);
+        check(PuzzleRenderer.nativeStep(FRAME) && !PuzzleRenderer.nativeFrameDrawn(), "a host presenting on demand steps on");
+        PuzzleRenderer.nativePresentOnDemand(false);
         check(frames(1.5), "1.5 s of frames run while the Play button pops in");
 
         // Malformed touch events throw back into Java and reach nothing.

@@ -19,6 +19,12 @@ final class PuzzleRenderer {
     /** One frame of exactly {@code seconds} (clamped to 0 … 0.1); false once the game has ended. */
     static native boolean nativeStep(double seconds);
 
+    /** Whether the last frame drew a new picture; a host presenting on demand swaps only then. */
+    static native boolean nativeFrameDrawn();
+
+    /** True: the host presents only after frames that drew (default: after every frame). */
+    static native void nativePresentOnDemand(boolean onDemand);
+
     /** Touch events: finger ids and positions in surface pixels from the top-left corner. */
     static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);
     static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);

@@ -1,0 +1,301 @@
+// CPU of the windowed game, in percent of one core, read from the process's own accounting
+// (/proc/PID/stat: utime + stime of every thread; /proc/PID/task/PID/stat: the main thread)
+// while it sits on one screen. The window is 1024 × 768 on an Xvfb of its own, drawn by
+// Mesa's llvmpipe; xdotool clicks and drags in it as a player would.
+//
+//   window_bench [--game PATH] [--baseline PATH] [--seconds S] [--runs N] [--screens a,b]
+//                [--out FILE.json]
+//
+// Screens: select (level select, nothing moves), board (level 1, the panel's pieces rock),
+// main (the main screen with its confetti), drag (level 1 with a piece carried round the
+// board all the time). With --baseline another build is measured too, each of its runs right
+// after the same run of the game, so the machine's load falls on both alike. Writes medians
+// as Google Benchmark JSON for the bench report, and every run on standard output.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Options {
+    std::string game = SHAPE_BENCH_GAME;
+    std::string baseline;
+    double seconds = 20;
+    int runs = 3;
+    std::vector<std::string> screens{"select", "board", "main", "drag"};
+    std::string out;
+};
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "window_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::vector<std::string> split(const std::string& s, char by) {
+    std::vector<std::string> parts;
+    std::stringstream in(s);
+    for (std::string p; std::getline(in, p, by);)
+        if (!p.empty()) parts.push_back(p);
+    return parts;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int stdoutFd = -1) {
+    const pid_t pid = fork();
+    if (pid < 0) die("fork failed");
+    if (pid == 0) {
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(stdoutFd >= 0 ? stdoutFd : null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Runs a command to its end and returns its standard output.
+std::string capture(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int fds[2];
+    if (pipe(fds) != 0) die("pipe failed");
+    const pid_t pid = spawn(args, env, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Clock ticks of user and system time: fields 14 and 15 of a stat line, after the name in
+// parentheses (which may hold spaces).
+std::optional<long long> cpuTicks(const std::string& statPath) {
+    std::ifstream in(statPath);
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) die("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) die("Xvfb did not start (is it installed?)");
+        display_ = ":" + number;
+    }
+    ~Xvfb() { stop(pid_); }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Sample {
+    double total = 0, main = 0;  // percent of one core
+};
+
+class Measurer {
+public:
+    Measurer(const Options& options, const Xvfb& x) : options_(options), env_{"DISPLAY=" + x.display()} {
+        char dir[] = "/tmp/window-bench-XXXXXX";
+        if (!mkdtemp(dir)) die("no temporary folder");
+        folder_ = dir;
+    }
+    ~Measurer() { std::filesystem::remove_all(folder_); }
+
+    Sample measure(const std::string& game, const std::string& screen) {
+        std::vector<std::string> args{game, "--mute", "--settings", (folder_ / "settings").string()};
+        if (screen == "board" || screen == "drag") args.insert(args.end(), {"--level", "1"});
+        const pid_t pid = spawn(args, env_);
+        const std::string window = xdotool({"search", "--sync", "--pid", std::to_string(pid)});
+        const std::string id = split(window, '\n').empty() ? "" : split(window, '\n').front();
+        if (id.empty()) {
+            stop(pid);
+            die("no window from " + game);
+        }
+        pid_t mover = -1;
+        if (screen == "select") {
+            std::this_thread::sleep_for(1500ms);
+            // The Play button at design (730, 195): window pixels from the top left.
+            xdotool({"mousemove", "--window", id, "730", "573", "click", "1"});
+        }
+        // The title has dropped in, the pieces have landed and rock, the level select is built.
+        std::this_thread::sleep_for(2500ms);
+        if (screen == "drag") mover = startDrag(id);
+        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+        const std::string mainStat = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+        const auto t0 = cpuTicks(stat), m0 = cpuTicks(mainStat);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(options_.seconds));
+        const auto t1 = cpuTicks(stat), m1 = cpuTicks(mainStat);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stop(mover);
+        if (mover > 0) xdotool({"mouseup", "1"});
+        stop(pid);
+        if (!t0 || !t1 || !m0 || !m1) die(game + " ended during the measurement");
+        const double tick = double(sysconf(_SC_CLK_TCK));
+        return {double(*t1 - *t0) / tick / elapsed * 100, double(*m1 - *m0) / tick / elapsed * 100};
+    }
+
+private:
+    std::string xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return capture(args, env_);
+    }
+
+    // Picks up the top piece of the panel and carries it round a circle on the board, a
+    // small step every frame, never letting go, for longer than the measurement lasts.
+    pid_t startDrag(const std::string& id) {
+        // Level 1's top piece rests at design (85, 595).
+        const double fromX = 85, fromY = 768 - 595;
+        const double cx = 550, cy = 400, r = 150;
+        std::vector<std::string> args{"xdotool", "mousemove", "--window", id, fmt(fromX), fmt(fromY), "mousedown", "1"};
+        auto step = [&](double x, double y) {
+            args.insert(args.end(), {"sleep", "0.016", "mousemove", "--window", id, fmt(x), fmt(y)});
+        };
+        // Out to the circle in a second, then round it every four seconds.
+        const double startX = cx - r, startY = cy;
+        for (int i = 1; i <= 60; ++i) step(fromX + (startX - fromX) * i / 60, fromY + (startY - fromY) * i / 60);
+        const int steps = int((options_.seconds + 5) * 60);
+        for (int i = 1; i <= steps; ++i) {
+            const double a = std::numbers::pi + 2 * std::numbers::pi * i / 240;
+            step(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        const pid_t pid = spawn(args, env_);
+        std::this_thread::sleep_for(1500ms);  // on the board, going round
+        return pid;
+    }
+
+    static std::string fmt(double v) { return std::to_string(int(std::lround(v))); }
+
+    const Options& options_;
+    std::vector<std::string> env_;
+    std::filesystem::path folder_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&] {
+            if (i + 1 >= argc) die(a + " needs a value");
+            return std::string(argv[++i]);
+        };
+        if (a == "--game") o.game = value();
+        else if (a == "--baseline") o.baseline = value();
+        else if (a == "--seconds") o.seconds = std::atof(value().c_str());
+        else if (a == "--runs") o.runs = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--screens") o.screens = split(value(), ',');
+        else if (a == "--out") o.out = value();
+        else die("unknown option " + a);
+    }
+    Xvfb x;
+    Measurer measurer(o, x);
+    struct Build {
+        std::string label, path;
+    };
+    std::vector<Build> builds{{"game", o.game}};
+    if (!o.baseline.empty()) builds.push_back({"baseline", o.baseline});
+
+    std::map<std::string, std::vector<Sample>> samples;  // by build and screen
+    for (int run = 1; run <= o.runs; ++run)
+        for (const auto& screen : o.screens)
+            for (const Build& b : builds) {
+                const Sample s = measurer.measure(b.path, screen);
+                samples[b.label + "/" + screen].push_back(s);
+                std::printf("run %d %-8s %-7s total %6.1f %%  main thread %5.1f %%\n", run, b.label.c_str(),
+                            screen.c_str(), s.total, s.main);
+                std::fflush(stdout);
+            }
+
+    std::ostringstream json;
+    json << "{\"benchmarks\": [";
+    bool first = true;
+    for (const Build& b : builds)
+        for (const auto& screen : o.screens) {
+            const auto& v = samples[b.label + "/" + screen];
+            std::vector<double> total, main;
+            for (const Sample& s : v) total.push_back(s.total), main.push_back(s.main);
+            const std::string name = std::string(b.label == "game" ? "BM_WindowCpu/" : "BM_WindowCpuBaseline/") + screen;
+            std::printf("median   %-8s %-7s total %6.1f %%  main thread %5.1f %%  (%zu runs of %.0f s)\n",
+                        b.label.c_str(), screen.c_str(), median(total), median(main), v.size(), o.seconds);
+            json << (first ? "" : ",") << "\n {\"name\": \"" << name << "_median\", \"run_name\": \"" << name
+                 << "\", \"aggregate_name\": \"median\", \"real_time\": " << median(total)
+                 << ", \"cpu_pct\": " << median(total) << ", \"main_pct\": " << median(main)
+                 << ", \"runs\": " << v.size() << "}";
+            first = false;
+        }
+    json << "\n]}\n";
+    if (!o.out.empty()) std::ofstream(o.out) << json.str();
+    return 0;
+}
