@@ -25,10 +25,21 @@ Module.preInit.push(function() {
   FS.mkdir('/progress');
   FS.mount(IDBFS, {}, '/progress');
   addRunDependency('progress');
-  FS.syncfs(true, function(error) {
-    if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
-    removeRunDependency('progress');
-  });
+  var load = function() {
+    FS.syncfs(true, function(error) {
+      if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
+      removeRunDependency('progress');
+    });
+  };
+  // The page opened the database already (index.html); without it IDBFS opens it itself.
+  if (window.shapeProgressDB) {
+    window.shapeProgressDB.then(function(db) {
+      if (db) IDBFS.dbs['/progress'] = db;
+      load();
+    });
+  } else {
+    load();
+  }
   // The drawing context is made while the game's files still download: it takes a browser
   // about as long. Same attributes as the game's own EGL configuration.
   try {
