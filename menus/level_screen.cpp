@@ -44,6 +44,9 @@ bool LevelScreen::init() {
         const bool done = engine().settings().getInt(core::numbered("Level", n)) == 1;
         completionStars[size_t(n - 1)] = &addSprite(done ? "star_light.png" : "star_dark.png", button.position(), 2);
     }
+    // A small wordless sign in the corner while progress cannot be saved: the parent notices,
+    // the child is not scolded. The parents' screen says why.
+    if (engine().settings().saveFailed()) saveSign = &addSprite("saveSign.png", place(978, 722), 1);
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     core::Sprite* backButton = nullptr;
     std::array<core::Sprite*, content::kLevelCount> levelButtons{};
     std::array<core::Sprite*, content::kLevelCount> completionStars{};
+    core::Sprite* saveSign = nullptr;  // only while progress cannot be saved
 };
 
 }  // namespace game

@@ -13,7 +13,8 @@ namespace core {
 
 std::string describeBytes(size_t bytes) {
     char buf[32];
-    if (bytes >= (size_t(1) << 20)) std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / double(1 << 20));
+    if (bytes >= (size_t(1) << 30)) std::snprintf(buf, sizeof buf, "%.1f GB", double(bytes) / double(1 << 30));
+    else if (bytes >= (size_t(1) << 20)) std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / double(1 << 20));
     else if (bytes >= 1024) std::snprintf(buf, sizeof buf, "%zu KB", bytes / 1024);
     else std::snprintf(buf, sizeof buf, "%zu bytes", bytes);
     return buf;

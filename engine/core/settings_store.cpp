@@ -28,6 +28,10 @@ constexpr std::string_view kChecksumTag = "checksum ";
 constexpr std::string_view kTempInfix = ".new-";
 constexpr size_t kTempRandom = 6;
 
+constexpr const char* kProblemNotAFile = "Progress cannot be saved: something that is not a file stands where it would go.";
+constexpr const char* kProblemDamagedKept = "Progress cannot be saved: the saved progress is damaged and cannot be replaced.";
+constexpr const char* kProblemNoHome = "Progress cannot be saved: this account has no home folder.";
+
 uint32_t crc32(std::string_view data) {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
@@ -330,7 +334,7 @@ bool SettingsStore::checkKind(const fs::path& path) {
     blocked_ = true;
     warn("settings path " + quoted(path) + " is " + what + ", not a file; it is left as it is, and progress is kept "
          "only until the game closes");
-    saveProblem_ = "Progress cannot be saved: something that is not a file stands where it would go.";
+    saveProblem_ = kProblemNotAFile;
     return false;
 }
 
@@ -362,7 +366,7 @@ bool SettingsStore::setAside(const fs::path& target, const DiskRead& disk, Setti
         blocked_ = true;
         warn("settings file " + quoted(target) + " is " + what + " and could not be moved aside (" + std::strerror(err) +
              "); it is left as it is, and progress is kept only until the game closes");
-        saveProblem_ = "Progress cannot be saved: the saved progress is damaged and cannot be replaced.";
+        saveProblem_ = kProblemDamagedKept;
         return false;
     }
     std::string kept = damaged ? "kept " + plural(disk.salvage.values.size(), "value") + " from it" : "";
@@ -378,7 +382,7 @@ SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {
     if (file_->empty()) {
         blocked_ = true;
         warn("no home folder to keep settings in; progress is kept only until the game closes");
-        saveProblem_ = "Progress cannot be saved: this account has no home folder.";
+        saveProblem_ = kProblemNoHome;
         return;
     }
     if (!checkKind(*file_)) return;
@@ -461,6 +465,8 @@ bool SettingsStore::flush() {
     saveProblem_.clear();
     return true;
 }
+
+std::vector<std::string> otherSaveProblems() { return {kProblemNotAFile, kProblemDamagedKept, kProblemNoHome}; }
 
 std::string saveProblemFor(int err) {
     switch (err) {

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -106,7 +107,10 @@ private:
     bool blocked_ = false;  // the path can never be written this session
 };
 
-// The sentence saveProblem() gives for a failed system call's errno.
+// The sentence saveProblem() gives for a failed system call's errno, and the few it gives for
+// other causes (nothing but a file may stand at the path, no home folder...): together, every
+// sentence there is, so each can have its picture.
 std::string saveProblemFor(int err);
+std::vector<std::string> otherSaveProblems();
 
 }  // namespace core

@@ -99,6 +99,19 @@ const Image& Texture::image() const {
     return image_;
 }
 
+bool checkAssetFolder(const std::filesystem::path& root) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(root, ec);
+    const char* problem = nullptr;
+    if (status.type() == std::filesystem::file_type::not_found) problem = "is missing";
+    else if (status.type() != std::filesystem::file_type::directory) problem = "is not a folder";
+    else if (std::filesystem::directory_iterator(root, ec) == std::filesystem::directory_iterator()) problem = "is empty";
+    if (!problem) return true;
+    warn("asset folder " + quoteExcerpt(root.string(), 200) + " " + problem +
+         "; every image shows a placeholder and every sound stays silent");
+    return false;
+}
+
 bool isPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;

@@ -117,6 +117,10 @@ private:
     size_t spareBudget_ = 0;
 };
 
+// Says once, before any asset's own warning, that the asset folder is missing, not a folder,
+// or empty; the warnings of each file then follow from that. True when it looks usable.
+bool checkAssetFolder(const std::filesystem::path& root);
+
 // A plain file name: no folders, no "..", not empty.
 bool isPlainFileName(std::string_view name);
 Image placeholderImage();

@@ -72,8 +72,13 @@ nlohmann::ordered_json dumpGame(core::Engine& engine, const DumpInput& input) {
     j["nodes"] = std::move(nodes);
     j["audio"] = *input.audio;
     j["urls"] = *input.urls;
+    // Keys come sorted and unique: appended straight to the object's list, as operator[] would
+    // search it for every key and make a large file quadratic.
     auto settings = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : engine.settings().values()) settings[key] = value;
+    auto& entries = static_cast<std::vector<std::pair<const std::string, nlohmann::ordered_json>>&>(
+        settings.get_ref<nlohmann::ordered_json::object_t&>());
+    entries.reserve(engine.settings().values().size());
+    for (const auto& [key, value] : engine.settings().values()) entries.emplace_back(key, value);
     j["settings"] = std::move(settings);
     return j;
 }

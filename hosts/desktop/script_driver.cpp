@@ -7,6 +7,7 @@
 #include "dump.h"
 #include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
+#include "engine/core/texture.h"
 #include "offscreen.h"
 
 namespace host {
@@ -125,6 +126,7 @@ int runScript(const Options& options, const std::vector<ScriptCommand>& commands
     services.renderer = target ? &target->renderer() : nullptr;
     if (options.seed) services.random = core::seededRandom(*options.seed);
 
+    core::checkAssetFolder(assetFolder(options));
     core::Engine engine({assetFolder(options), options.settings}, std::move(services));
     game::onLibraryLoaded(nullptr);
     game::onSurfaceCreated(options.width, options.height);

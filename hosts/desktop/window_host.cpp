@@ -13,6 +13,7 @@
 #include "app/screens.h"
 #include "engine/audio/sdl_sound_engine.h"
 #include "engine/core/engine.h"
+#include "engine/core/texture.h"
 #include "engine/render/egl_surface.h"
 #include "engine/render/gl_renderer.h"
 #include "frame_pacer.h"
@@ -99,6 +100,7 @@ int runWindow(const Options& options) {
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
 
     const std::filesystem::path assets = assetFolder(options);
+    core::checkAssetFolder(assets);
     auto sound = audio::makeSoundEngine(assets, options.mute);
     DesktopHost host;
     render::GlRenderer renderer;

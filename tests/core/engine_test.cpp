@@ -265,3 +265,28 @@ TEST(RandomSource, SeededSourcesRepeatAndDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the background the game takes no touches and no Back key: touches there would play (and
+// save) a level while nobody sees it. A cancel still passes, for a host that cancels late.
+TEST_F(EngineLoopTest, InTheBackgroundOnlyCancelsReachTheScreen) {
+    auto& screen = runScreen();
+    const core::TouchInput finger{0, {10, 10}};
+    engine->touches(core::TouchPhase::Began, {&finger, 1});
+    engine->enterBackground();
+    EXPECT_TRUE(engine->inBackground());
+    for (auto phase : {core::TouchPhase::Moved, core::TouchPhase::Ended, core::TouchPhase::Began})
+        engine->touches(phase, {&finger, 1});
+    engine->backKey();
+    engine->touches(core::TouchPhase::Cancelled, {&finger, 1});
+    EXPECT_EQ(screen.events, (std::vector<std::string>{"began", "cancelled"}));
+
+    engine->enterForeground();
+    EXPECT_FALSE(engine->inBackground());
+    engine->touches(core::TouchPhase::Began, {&finger, 1});
+    engine->backKey();
+    EXPECT_EQ(screen.events, (std::vector<std::string>{"began", "cancelled", "began", "back"}));
+}
+
+}  // namespace

@@ -166,3 +166,48 @@ TEST_F(ParticleSystemTest, RadialEmitterKeepsParticlesOnTheirCircle) {
 }
 
 }  // namespace
+
+namespace {
+
+// However large a file asks its particles to be, and however many, one system's particles at
+// their largest cover at most the fill bound, none is larger than the size bound, and
+// emission keeps to its rate bound; a bright burst inside the bounds is left as it is.
+TEST_F(ParticleSystemTest, SizesCountsAndEmissionStayWithinTheirBounds) {
+    struct Case {
+        const char* name;
+        double count, start, startVar, finish, finishVar;
+        bool within;
+    };
+    for (const Case& c : {Case{"4096-unit particles", 4096, 4096, 0, 4096, 0, false},
+                          Case{"the most, at the largest size", 5000, 512, 512, -1, 0, false},
+                          Case{"a few huge ones", 20, 3000, 100, 10, 0, false},
+                          Case{"a bright reward burst", 300, 100, 30, 40, 20, true},
+                          Case{"a big slow glow", 30, 300, 80, 400, 50, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto list = core::PropertyList::parse(plist(
+            real("maxParticles", c.count) + real("startParticleSize", c.start) + real("startParticleSizeVariance", c.startVar) +
+            real("finishParticleSize", c.finish) + real("finishParticleSizeVariance", c.finishVar)));
+        ASSERT_TRUE(list);
+        const core::ParticleDef d = core::ParticleDef::from(*list);
+        const double largest = std::max(d.startSize + d.startSizeVariance, d.finishSize + d.finishSizeVariance);
+        EXPECT_LE(double(d.maxParticles) * largest * largest, core::kMaxParticleFill * (1 + 1e-5));
+        if (c.within) {
+            EXPECT_EQ(d.startSize, float(c.start));
+            EXPECT_EQ(d.finishSize, float(c.finish));
+        }
+        core::ParticleSystem& ps = screen.addChild(std::make_unique<core::ParticleSystem>(c.name, d));
+        frames(30);
+        for (const auto& p : ps.particles()) EXPECT_LE(p.size, core::kMaxParticleSize);
+        ps.removeFromParent();
+    }
+
+    // A short life asks for a flood of new particles each frame; the rate bound holds it back.
+    const auto list = core::PropertyList::parse(plist(real("maxParticles", 5000) + real("particleLifespan", 0.05)));
+    ASSERT_TRUE(list);
+    core::ParticleSystem& ps = screen.addChild(std::make_unique<core::ParticleSystem>("flood", core::ParticleDef::from(*list)));
+    frames(1);
+    EXPECT_LE(double(ps.particles().size()), core::kMaxParticleEmissionPerSecond / 60 + 2);
+    EXPECT_GT(ps.particles().size(), 0u);
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -81,6 +83,45 @@ TEST(CleanSounds, PlayWithoutAWarning) {
     for (const auto& name : soundNames(clean)) engine->playEffect(name);
     EXPECT_EQ(core::warningCount(), before);
     EXPECT_GT(engine->playingEffects(), 0);
+}
+
+// A sound file past the cap is not read at all; one of valid frame headers over random
+// payload, which makes the decoder complain about every frame, gives one warning line in all.
+TEST(HostileSounds, OneWarningLineEachAndNoHugeRead) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto dir = scratchDir("sound-hostile");
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "huge.mp3", std::ios::binary) << "ID3";
+        std::filesystem::resize_file(dir / "huge.mp3", 60u << 20);  // a hole: no disk taken
+        std::ofstream noisy(dir / "noisy.mp3", std::ios::binary);
+        uint32_t rng = 12345;
+        for (int frame = 0; frame < 400; ++frame) {
+            // MPEG-1 layer III, 128 kbit/s, 44.1 kHz, no padding: 417 bytes a frame.
+            noisy << '\xFF' << '\xFB' << '\x90' << '\x64';
+            for (int i = 4; i < 417; ++i) {
+                rng = rng * 1664525u + 1013904223u;
+                noisy << char(rng >> 24);
+            }
+        }
+    }
+    auto engine = audio::SdlSoundEngine::open(dir);
+    ASSERT_TRUE(engine);
+    for (const char* name : {"huge.mp3", "noisy.mp3"}) {
+        SCOPED_TRACE(name);
+        const int before = core::warningCount();
+        testing::internal::CaptureStderr();
+        for (int round = 0; round < 3; ++round) engine->playEffect(name);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said.substr(0, 2000);
+        EXPECT_EQ(core::warningCount(), before + 1);
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+        if (std::string(name) == "huge.mp3") {
+            EXPECT_NE(said.find("too large"), std::string::npos) << said;
+        }
+    }
+    engine->stopAllEffects();
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBreakages, BrokenSound,

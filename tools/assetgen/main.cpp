@@ -20,6 +20,7 @@
 #include "icons.h"
 #include "layout.h"
 #include "parents_art.h"
+#include "save_sign.h"
 #include "particles.h"
 #include "sheet.h"
 #include "sounds.h"
@@ -88,6 +89,7 @@ std::vector<Job> packJobs(const fs::path& out) {
     picture(jobs, out / kSparkleTexture, 64, 64, drawSparkleParticle);
     jobs.emplace_back([out] { writeConfetti(out / "fallingConfeti.plist"); });
     jobs.emplace_back([out] { writeFruitBurst(out / "fruit.plist"); });
+    picture(jobs, out / kSaveSignFile, kSaveSignSide, kSaveSignSide, drawSaveSign);
     for (NamedPicture& p : parentsPictures()) picture(jobs, out / p.file, p.width, p.height, std::move(p.draw));
     return jobs;
 }

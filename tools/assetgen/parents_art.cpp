@@ -240,6 +240,7 @@ std::vector<NamedPicture> parentsPictures() {
     // Every sentence the settings store gives for a failed save, each as a line of its own.
     std::set<std::string> sentences;
     for (int err = 0; err < 256; ++err) sentences.insert(core::saveProblemFor(err));
+    for (const std::string& s : core::otherSaveProblems()) sentences.insert(s);
     auto note = [](std::string sentence) {
         return [sentence](Canvas& c) {
             panel(c.cr(), kRowWidth, 50, hex(0xfbe9e6), hex(0xc0493a));
