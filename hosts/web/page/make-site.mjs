@@ -1,14 +1,24 @@
 // Lays out the site beside the compiled game: the page, its manifest and icon, and a service
 // worker that lists every file under a version named by their contents.
-// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR
+// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR [ICON_DIR]
+// ICON_DIR: the application icons assetgen draws (hicolor/NxN/apps/*.png); the home screen
+// takes the large ones. Without them the Play button's picture stands in.
 import {createHash} from 'node:crypto';
-import {copyFileSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
-const [pageDir, siteDir, assetDir] = process.argv.slice(2);
+const [pageDir, siteDir, assetDir, iconDir] = process.argv.slice(2);
 copyFileSync(join(pageDir, 'index.html'), join(siteDir, 'index.html'));
-copyFileSync(join(pageDir, 'manifest.webmanifest'), join(siteDir, 'manifest.webmanifest'));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
+const manifest = JSON.parse(readFileSync(join(pageDir, 'manifest.webmanifest'), 'utf8'));
+for (const size of [192, 256, 512]) {
+  const dir = iconDir && join(iconDir, `${size}x${size}`, 'apps');
+  const png = dir && existsSync(dir) && readdirSync(dir).find((f) => f.endsWith('.png'));
+  if (!png) continue;
+  copyFileSync(join(dir, png), join(siteDir, `icon-${size}.png`));
+  manifest.icons.push({src: `icon-${size}.png`, sizes: `${size}x${size}`, type: 'image/png', purpose: 'any'});
+}
+writeFileSync(join(siteDir, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
 const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort();
 const hash = createHash('sha256');
