@@ -133,6 +133,7 @@ struct GlRenderer::Batch {
     std::array<GLuint, kMaxBatchTextures> textures{};
     int textureCount = 0;
     bool alone = false;  // a large run's own batch: nothing else joins it
+    bool nearest = false;  // alone, and every quad shows a texel per pixel
 };
 
 struct GlRenderer::Run {
@@ -140,6 +141,7 @@ struct GlRenderer::Run {
     GLuint texture = 0;
     core::BlendMode blend;
     float pixels = 0;  // covered on the surface, overlaps counted twice
+    bool texelForPixel = true;
 };
 
 // One quad as last drawn: everything that decides its pixels, and where they are.
@@ -152,6 +154,7 @@ struct GlRenderer::Drawn {
     GLuint texture = 0;
     PixelBox box;           // every pixel it can reach
     bool coversSurface = false;
+    bool texelForPixel = false;  // upright, unscaled, on whole pixels: a texel per pixel
     bool same(const Drawn& o) const {
         return corners == o.corners && uv == o.uv && color == o.color && blend == o.blend && image == o.image;
     }
@@ -206,6 +209,7 @@ void GlRenderer::forgetTarget() {
 }
 
 void GlRenderer::forgetNames() {
+    nearest_.clear();
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     programs_ = {};
     programsMade_ = false;
@@ -379,6 +383,7 @@ bool GlRenderer::ensureTarget() {
     }
     targetWidth_ = viewportWidth_;
     targetHeight_ = viewportHeight_;
+    nearest_[targetTexture_] = true;
     return true;
 }
 
@@ -400,6 +405,7 @@ void GlRenderer::presentTarget() {
     batch.blend = kNoBlend;
     batch.textures[0] = targetTexture_;
     batch.textureCount = 1;
+    batch.nearest = true;
     const Pass pass{&batch, 0, 1, -1};
     size_t windowStart = SIZE_MAX;
     const size_t calls = stats_.drawCalls;  // the frame's own calls are what the stats count
@@ -442,6 +448,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (!boundTextures_.empty()) boundTextures_[0] = name;
+    nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_);
     gl->opaque = core::isOpaque(image);
     upload = gl->upload;
@@ -458,6 +465,16 @@ void GlRenderer::bindTexture(int unit, GLuint name) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     glBindTexture(GL_TEXTURE_2D, name);
     boundTextures_[size_t(unit)] = name;
+}
+
+void GlRenderer::setFilter(GLuint name, bool nearest) {
+    auto [it, added] = nearest_.try_emplace(name, false);  // uploads sample linearly
+    if (it->second == nearest) return;
+    it->second = nearest;
+    bindTexture(0, name);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
 void GlRenderer::applyBlend(const core::BlendMode& blend) {
@@ -477,6 +494,7 @@ void GlRenderer::flush(const Pass& pass, const std::array<float, 4>& projection,
     const Batch& batch = *pass.batch;
     useProgram(batch.textureCount, projection);
     for (int i = 0; i < batch.textureCount; ++i) bindTexture(i, batch.textures[size_t(i)]);
+    if (batch.textureCount == 1 && batch.textures[0] != whiteTexture_) setFilter(batch.textures[0], batch.nearest);
     applyBlend(batch.blend);
     // The 16-bit indices reach kMaxQuadsPerBatch quads from where the attributes point. They
     // move only when a pass lies beyond that window: the driver checks its vertex state again
@@ -533,6 +551,18 @@ void GlRenderer::record(const core::DrawList& list) {
         const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
         d.coversSurface = opaque && finite && upright && minX <= 0 && minY <= 0 && maxX >= list.designSize.width &&
                           maxY >= list.designSize.height;
+        // Texel centres on pixel centres: linear filtering would give each texel as it is, and
+        // sampling the nearest one costs a software rasteriser a quarter of the reads.
+        d.texelForPixel = false;
+        if (q.texture && finite && upright && c[1].x > c[0].x && c[2].y > c[0].y) {
+            auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+            const float w = (c[1].x - c[0].x) * sx, h = (c[2].y - c[0].y) * sy;
+            const float texels = (q.uv[1].x - q.uv[0].x) * float(q.texture->width());
+            const float rows = (q.uv[0].y - q.uv[2].y) * float(q.texture->height());
+            d.texelForPixel = whole(c[0].x * sx) && whole(c[0].y * sy) && whole(w) && whole(h) &&
+                              std::abs(texels - w) < 1e-3f && std::abs(rows - h) < 1e-3f &&
+                              whole(q.uv[0].x * float(q.texture->width())) && whole(q.uv[2].y * float(q.texture->height()));
+        }
     }
 }
 
@@ -544,7 +574,8 @@ void GlRenderer::buildBatches(size_t first, const core::DrawList& list) {
     for (size_t i = first; i < current_.size(); ++i) {
         const Drawn& d = current_[i];
         if (runs_.empty() || runs_.back().texture != d.texture || !(runs_.back().blend == d.blend))
-            runs_.push_back({i, 0, d.texture, d.blend, 0});
+            runs_.push_back({i, 0, d.texture, d.blend, 0, true});
+        runs_.back().texelForPixel = runs_.back().texelForPixel && d.texelForPixel;
         const core::Vec2 a = d.corners[1] - d.corners[0], b = d.corners[2] - d.corners[0];
         runs_.back().pixels += std::abs(a.x * b.y - a.y * b.x) * pixelsPerDesignArea;
         ++runs_.back().quads;
@@ -567,7 +598,7 @@ void GlRenderer::buildBatches(size_t first, const core::DrawList& list) {
                               (i > run.first || (!alone && !batch->alone && batch->blend == run.blend &&
                                                  (unit >= 0 || batch->textureCount < textureUnits_)));
             if (!fits) {
-                batches_.push_back({i, 0, run.blend, {}, 0, alone});
+                batches_.push_back({i, 0, run.blend, {}, 0, alone, alone && run.texelForPixel});
                 batch = &batches_.back();
                 unit = -1;
             }

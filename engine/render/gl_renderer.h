@@ -37,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "damage.h"
@@ -130,6 +131,7 @@ private:
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);
+    void setFilter(unsigned name, bool nearest);
     void flush(const Pass& pass, const std::array<float, 4>& projection, size_t& windowStart);
     void record(const core::DrawList& list);
     void buildBatches(size_t first, const core::DrawList& list);
@@ -179,6 +181,7 @@ private:
     std::vector<Batch> batches_;
     std::vector<Pass> passes_;
     std::vector<uint8_t> units_;  // each quad's texture unit in its batch
+    std::unordered_map<unsigned, bool> nearest_;  // uploads whose filter is nearest now
     FrameStats stats_;
     size_t uploads_ = 0;
     size_t framesDrawn_ = 0, framesSkipped_ = 0, framesUnchanged_ = 0, framesPartial_ = 0, programBuilds_ = 0;
