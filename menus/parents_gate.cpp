@@ -16,11 +16,11 @@ bool ParentsGate::init() {
     addSprite("bg_parents.png", windowCentre(), 0);
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
 
-    const GateQuestion& q = kGateQuestions[random.next() % kGateQuestions.size()];
-    answer = q.answer;
-    question = &addSprite("gateQuestion" + std::to_string(q.picture) + ".png", place(512, 545), 1);
+    const size_t asked = random.next() % content::kGateQuestions.size();
+    answer = content::kGateQuestions[asked].answer;
+    question = &addSprite("gateQuestion" + std::to_string(asked + 1) + ".png", place(512, 545), 1);
 
-    for (size_t i = 0; i < answerValues.size(); ++i) answerValues[i] = kGateLowestAnswer + int(i);
+    for (size_t i = 0; i < answerValues.size(); ++i) answerValues[i] = content::kGateLowestAnswer + int(i);
     for (size_t i = answerValues.size() - 1; i > 0; --i) std::swap(answerValues[i], answerValues[random.next() % (i + 1)]);
     for (size_t i = 0; i < answerButtons.size(); ++i) {
         const float x = 312 + 200 * float(i % 3), y = i < 3 ? 370 : 170;

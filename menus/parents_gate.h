@@ -6,16 +6,9 @@
 #include <array>
 
 #include "app/screen_layer.h"
+#include "content/gate_questions.h"
 
 namespace game {
-
-struct GateQuestion {
-    int picture;  // gateQuestionK.png
-    int answer;
-};
-// The questions the pictures ask, in the pictures' order.
-inline constexpr std::array<GateQuestion, 6> kGateQuestions{{{1, 7}, {2, 8}, {3, 9}, {4, 10}, {5, 6}, {6, 5}}};
-inline constexpr int kGateLowestAnswer = 5;  // the buttons show 5 … 10
 
 class ParentsGate final : public ScreenLayer {
 public:
@@ -27,8 +20,8 @@ public:
     int answer = 0;
     core::Sprite* question = nullptr;
     core::Sprite* backButton = nullptr;
-    std::array<core::Sprite*, 6> answerButtons{};
-    std::array<int, 6> answerValues{};  // the number each button shows
+    std::array<core::Sprite*, content::kGateAnswerCount> answerButtons{};
+    std::array<int, content::kGateAnswerCount> answerValues{};  // the number each button shows
 };
 
 }  // namespace game

@@ -49,7 +49,7 @@ SCRIPT
 # kept round. The gate's question comes from the seed: a first run reads which button is right.
 gate="$(printf 'wait 1.5\ntap 60 60\nframe\ndump\n' | "$BUILD/shape-puzzle" --seed 7 --script -)"
 question=$(grep -o 'gateQuestion[0-9]*' <<<"$gate" | head -1 | tr -dc 0-9)
-answers=(7 8 9 10 6 5)  # the answer to each question picture, as the gate holds them
+answers=(7 8 9 10 6 5)  # the answer to each question picture, as content/gate_questions.h has them
 right=$(grep -o "\"gateAnswer${answers[question - 1]}.png\",\"tag\":null,\"x\":[0-9.]*,\"y\":[0-9.]*" <<<"$gate" |
   sed 's/.*"x":\([0-9.]*\),"y":\([0-9.]*\)/\1 \2/')
 PARENTS_SETTINGS="$(mktemp)"

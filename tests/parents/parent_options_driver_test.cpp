@@ -10,7 +10,7 @@
 
 #include "hosts/desktop/script.h"
 #include "hosts/desktop/script_driver.h"
-#include "menus/parents_gate.h"
+#include "content/gate_questions.h"
 
 namespace {
 
@@ -43,9 +43,10 @@ const json* sprite(const json& dump, const std::string& image) {
 
 // Where the gate of this seed shows its right answer, read from a dump of the gate.
 std::string answerTap(const json& gate) {
-    for (const auto& q : game::kGateQuestions)
-        if (sprite(gate, "gateQuestion" + std::to_string(q.picture) + ".png")) {
-            const json* button = sprite(gate, "gateAnswer" + std::to_string(q.answer) + ".png");
+    for (size_t k = 0; k < content::kGateQuestions.size(); ++k)
+        if (sprite(gate, "gateQuestion" + std::to_string(k + 1) + ".png")) {
+            const json* button =
+                sprite(gate, "gateAnswer" + std::to_string(content::kGateQuestions[k].answer) + ".png");
             if (!button) break;
             return "tap " + (*button)["x"].dump() + " " + (*button)["y"].dump() + "\nframe\n";
         }

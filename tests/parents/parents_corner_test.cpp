@@ -2,7 +2,9 @@
 // and wrong answers, and each row storing its option at once.
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "app/save_problem_picture.h"
 #include "app/screens.h"
@@ -44,15 +46,33 @@ TEST(ParentsGate, TheQuestionVariesAndTheSixAnswersAreShuffled) {
         EXPECT_EQ(shown, (std::vector<int>{5, 6, 7, 8, 9, 10})) << "seed " << seed;
         // The picture asks for the answer the gate checks.
         bool asked = false;
-        for (const auto& q : game::kGateQuestions)
-            if (g.question->imageName() == "gateQuestion" + std::to_string(q.picture) + ".png")
-                asked = q.answer == g.answer;
+        for (size_t k = 0; k < content::kGateQuestions.size(); ++k)
+            if (g.question->imageName() == "gateQuestion" + std::to_string(k + 1) + ".png")
+                asked = content::kGateQuestions[k].answer == g.answer;
         EXPECT_TRUE(asked) << g.question->imageName() << " with answer " << g.answer;
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(g.answerButtons[i]->imageName(), "gateAnswer" + std::to_string(g.answerValues[i]) + ".png");
     }
     EXPECT_GE(answers.size(), 3u);
     EXPECT_GE(orders.size(), 6u);
+}
+
+TEST(ParentsGate, EachQuestionsAnswerIsItsSumAndHasAButton) {
+    const std::map<std::string, int> numbers{{"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5},
+                                             {"six", 6}, {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    std::set<int> answers;
+    for (const auto& q : content::kGateQuestions) {
+        std::istringstream words(q.words);
+        std::string a, plus, b;
+        ASSERT_TRUE(words >> a >> plus >> b) << q.words;
+        EXPECT_EQ(plus, "plus");
+        ASSERT_TRUE(numbers.count(a) && numbers.count(b)) << q.words;
+        EXPECT_EQ(numbers.at(a) + numbers.at(b), q.answer) << q.words;
+        EXPECT_GE(q.answer, content::kGateLowestAnswer);
+        EXPECT_LT(q.answer, content::kGateLowestAnswer + content::kGateAnswerCount);
+        answers.insert(q.answer);
+    }
+    EXPECT_EQ(answers.size(), content::kGateQuestions.size()) << "each button is right for one question";
 }
 
 TEST(ParentsGate, TheRightAnswerOpensTheParentsScreen) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/save_problem_picture.h"
+#include "content/gate_questions.h"
 #include "engine/core/settings_store.h"
 
 namespace assetgen {
@@ -168,10 +169,6 @@ void ring(Canvas& c, int frame) {
     cairo_stroke(cr);
 }
 
-struct Question {
-    const char* words;
-};
-
 }  // namespace
 
 std::vector<NamedPicture> parentsPictures() {
@@ -189,19 +186,16 @@ std::vector<NamedPicture> parentsPictures() {
                        cairo_paint(cr);
                        cairo_pattern_destroy(g);
                    }});
-    // Question K asks for the answer kGateAnswers[K - 1]; the game holds the same table.
-    static const char* const questions[] = {"three plus four", "two plus six", "five plus four",
-                                            "four plus six", "three plus three", "two plus three"};
-    for (int k = 1; k <= 6; ++k) {
-        const std::string words = questions[k - 1];
-        out.push_back({"gateQuestion" + std::to_string(k) + ".png", 900, 150, [words](Canvas& c) {
+    for (size_t k = 0; k < content::kGateQuestions.size(); ++k) {
+        const std::string words = content::kGateQuestions[k].words;
+        out.push_back({"gateQuestion" + std::to_string(k + 1) + ".png", 900, 150, [words](Canvas& c) {
                            cairo_t* cr = c.cr();
                            panel(cr, 900, 150, kPanel, kEdge);
                            text(cr, "For grown-ups: touch the answer to", 450, 48, 30, kText, false, true);
                            text(cr, words, 450, 102, 40, kText, true, true);
                        }});
     }
-    for (int n = 5; n <= 10; ++n)
+    for (int n = content::kGateLowestAnswer; n < content::kGateLowestAnswer + content::kGateAnswerCount; ++n)
         out.push_back({"gateAnswer" + std::to_string(n) + ".png", 150, 150, [n](Canvas& c) {
                            panel(c.cr(), 150, 150, hex(0xffffff), kEdge);
                            text(c.cr(), std::to_string(n), 75, 75, 70, kText, true, true);
