@@ -37,11 +37,10 @@ core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position
     return addChild(std::move(sprite), z);
 }
 
-}  // namespace game
+// ---- back buttons under the child lock ----
 
-namespace game {
 namespace {
-constexpr int kRingFrames = 12;
+constexpr int kRingFrames = 12;  // holdRing1.png … holdRing12.png, a twelfth more each
 }
 
 void ScreenLayer::showBackRing(core::Node& near, std::function<void()> atEnd) {
