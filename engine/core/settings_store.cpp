@@ -79,7 +79,8 @@ fs::path sibling(const fs::path& file, std::string_view suffix) {
     const size_t max = limit > 0 ? size_t(limit) : 255;
     std::string name = file.filename().string();
     if (name.size() + suffix.size() > max) name.resize(max > suffix.size() ? max - suffix.size() : 0);
-    return dir / (name + std::string(suffix));
+    name += suffix;
+    return file.has_parent_path() ? dir / name : fs::path(name);
 }
 
 std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }

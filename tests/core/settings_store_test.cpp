@@ -453,6 +453,38 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeIsReportedWithItsRealCause) {
     EXPECT_EQ(said.find(std::strerror(ENOENT)), std::string::npos) << said;
 }
 
+TEST_F(SettingsStoreTest, AnUnwritableHomeIsReportedAsAPermissionProblem) {
+    // As root nothing is unwritable: the child gives that right up first.
+    const auto home = dir / "home";
+    std::filesystem::create_directories(home);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    ::chmod(home.c_str(), 0555);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::dup2(fds[1], STDERR_FILENO);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        core::SettingsStore store(core::SettingsStore::defaultPath());
+        store.setInt("Level1", 1);
+        ::_exit(store.flush() ? 4 : store.saveProblem().find("may not write") != std::string::npos ? 0 : 5);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(home.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << said;
+    EXPECT_NE(said.find("could not make the folder \"" + (home / ".local").string()), std::string::npos) << said;
+    EXPECT_NE(said.find(std::strerror(EACCES)), std::string::npos) << said;
+}
+
 TEST_F(SettingsStoreTest, NoPlaceForProgressIsSaidOnceAndKeptInMemory) {
     const int warnings = core::warningCount();
     core::SettingsStore store{std::filesystem::path()};
