@@ -82,9 +82,10 @@ struct Page {
     double pixelsPerCss = 1;
     double lastFrameMs = -1;
     bool firstFrameMarked = false;
-    // Fingers: browser touch identifier -> our small id (0 is the mouse).
-    std::map<long, int> fingers;
+    // Fingers: browser touch identifier -> our small id (0 is the mouse) and last pixel.
+    std::map<long, std::pair<int, core::Vec2>> fingers;
     bool mouseDown = false;
+    core::Vec2 mousePixel;
     size_t audioSeen = 0, urlsSeen = 0;
     // The settings file as last handed to IndexedDB.
     ino_t settingsIno = 0;
@@ -149,13 +150,16 @@ core::Vec2 pixelOf(double cssX, double cssY) {
     return {float(cssX * page->pixelsPerCss), float(cssY * page->pixelsPerCss)};
 }
 
-int fingerFor(long identifier) {
-    if (auto it = page->fingers.find(identifier); it != page->fingers.end()) return it->second;
+int fingerFor(long identifier, core::Vec2 pixel) {
+    if (auto it = page->fingers.find(identifier); it != page->fingers.end()) {
+        it->second.second = pixel;
+        return it->second.first;
+    }
     std::set<int> used;
-    for (auto& [_, id] : page->fingers) used.insert(id);
+    for (auto& [_, finger] : page->fingers) used.insert(finger.first);
     int id = 1;
     while (used.count(id)) ++id;
-    page->fingers[identifier] = id;
+    page->fingers[identifier] = {id, pixel};
     return id;
 }
 
@@ -173,7 +177,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& t = event->touches[i];
         if (!t.isChanged) continue;
-        changed.push_back({fingerFor(t.identifier), pixelOf(t.clientX, t.clientY)});
+        const core::Vec2 pixel = pixelOf(t.clientX, t.clientY);
+        changed.push_back({fingerFor(t.identifier, pixel), pixel});
         if (phase == core::TouchPhase::Ended || phase == core::TouchPhase::Cancelled) page->fingers.erase(t.identifier);
     }
     if (!changed.empty()) page->engine->touches(phase, changed);
@@ -197,7 +202,8 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
         page->mouseDown = false;
         phase = core::TouchPhase::Ended;
     }
-    const core::TouchInput finger{0, pixelOf(event->clientX, event->clientY)};
+    page->mousePixel = pixelOf(event->clientX, event->clientY);
+    const core::TouchInput finger{0, page->mousePixel};
     page->engine->touches(phase, {&finger, 1});
     afterInput();
     return EM_TRUE;
@@ -217,13 +223,26 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*) {
     return EM_TRUE;  // Backspace must not go back in the history
 }
 
+// Fingers down when the page goes away never come up: they end as cancelled, as on the desktop.
+void cancelTouches() {
+    if (page->mouseDown) {
+        page->mouseDown = false;
+        const core::TouchInput finger{0, page->mousePixel};
+        if (live()) page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1});
+    }
+    auto fingers = std::move(page->fingers);
+    page->fingers.clear();
+    for (const auto& [_, f] : fingers) {
+        const core::TouchInput finger{f.first, f.second};
+        if (live()) page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1});
+    }
+}
+
 void enterBackground() {
     if (page->hidden) return;
     page->hidden = true;
+    cancelTouches();
     if (live()) page->engine->enterBackground();
-    // Fingers down when the page went away never come up.
-    page->fingers.clear();
-    page->mouseDown = false;
 }
 
 void enterForeground() {

@@ -61,7 +61,26 @@ await run('web lifecycle', async ({server, browser}) => {
   const five = (await dump(page)).nodes.filter((n) => n.image === 'level5.png')[0];
   check(five, 'no level 5 button');
   await small.tap(five.x, five.y);
-  await until(page, (d) => d.scene === 'Level5', 'level 5 from a tap in the resized window');
+  d = await until(page, (d) => d.scene === 'Level5', 'level 5 from a tap in the resized window');
+
+  // A piece in the finger when the page is hidden goes home: the finger ended as cancelled.
+  d = await until(page, (d, t) => d.t >= t, 'the pieces at home', d.t + 2);
+  const top = d.nodes.filter((n) => /^sh\d+_5\.png$/.test(n.image || '')).sort((a, b) => b.y - a.y)[0];
+  await small.start(0, top.x, top.y);
+  await small.slide(0, 500, 400, 10);
+  // (touch positions reach the page in whole CSS pixels)
+  const near = (n) => Math.abs(n.x - 500) < 2 && Math.abs(n.y - 400) < 2;
+  check((await dump(page)).nodes.some((n) => n.image === top.image && near(n)), 'the piece is not in hand');
+  const inHand = await evaluate(page, 'window.shapePuzzle.audioLog.length');
+  await cdp.send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'minimized'}});
+  await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden');
+  await cdp.send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'normal'}});
+  await waitFor(page, "document.visibilityState === 'visible'", 'the page shown');
+  d = await until(page, (d, img) => d.nodes.some((n) => n.image === img && n.x < 480), 'the piece on its way home', top.image);
+  await small.end(0);  // the finger that the page no longer knows lifts: nothing happens
+  await nextFrames(page);
+  const since = await audio(page, inHand);
+  check(!since.includes('play wrongShape.mp3') && !since.includes('play rightShape.mp3'), `a cancelled drag dropped: ${since}`);
 
   // Escape goes back to level select; the history's back (a phone's back gesture) goes on to
   // the main screen and the page stays.
