@@ -6,7 +6,8 @@ Module.canvas = document.getElementById('canvas');
 Module.shapeTestMode = query.has('test');
 Module.shapeSeed = parseInt(query.get('seed') || '0', 10);
 Module.shapeLevel = parseInt(query.get('level') || '0', 10);
-sp.progress = {saves: 0, acknowledged: 0, failed: 0};
+sp.progress = {saves: 0, copied: 0, acknowledged: 0, failed: 0, restored: false};
+var kSettingsPath = '/progress/settings', kSettingsCopy = 'shape-puzzle-settings';
 
 // A write to IndexedDB counts as done only once it is on the disk ("strict"); Chromium's
 // default lets a completed transaction still sit in the operating system's cache.
@@ -48,11 +49,51 @@ Module.preInit.push(function() {
   } catch (e) {}
 });
 
+// IndexedDB completes a few milliseconds after the flush. So that a tab closed in between
+// keeps the newest save, the flush's own task also writes the file's text to localStorage,
+// which the browser holds once setItem returns; the start-up takes that copy when it is
+// newer than IndexedDB's file, or IndexedDB has none.
+function copySettings() {
+  try {
+    var mtime = FS.stat(kSettingsPath).mtime.getTime();
+    var text = FS.readFile(kSettingsPath, {encoding: 'utf8'});
+    localStorage.setItem(kSettingsCopy, JSON.stringify({mtime: mtime, text: text}));
+    return true;
+  } catch (e) {
+    console.warn('progress: no second copy (' + e + ')');
+    return false;
+  }
+}
+
+function restoreSettingsCopy() {
+  var copy = null, mtime = -Infinity;
+  try { copy = JSON.parse(localStorage.getItem(kSettingsCopy)); } catch (e) {}
+  if (!copy || typeof copy.text !== 'string' || typeof copy.mtime !== 'number') return false;
+  try { mtime = FS.stat(kSettingsPath).mtime.getTime(); } catch (e) {}
+  if (copy.mtime <= mtime) return false;
+  FS.writeFile(kSettingsPath, copy.text);
+  FS.utime(kSettingsPath, copy.mtime, copy.mtime);
+  sp.progress.restored = true;
+  return true;
+}
+
+// Before main and once the runtime's memory exists (the file system writes through it).
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  if (Module.shapeTestMode) return;
+  try {
+    if (restoreSettingsCopy()) Module.shapeSaveProgress();
+  } catch (e) {
+    console.warn('progress: cannot take the second copy (' + e + ')');
+  }
+});
+
 // One copy to IndexedDB at a time; a flush during one is written by the next, which starts
-// as soon as the first completes. The save is acknowledged when IndexedDB reports its
-// transaction complete.
+// as soon as the first completes. `copied` counts the localStorage copies (a save holds from
+// then on), `acknowledged` the last save whose IndexedDB transaction completed.
 var saving = false, saveAgain = false;
 Module.shapeSaveProgress = function() {
+  if (copySettings()) sp.progress.copied++;
   if (saving) { saveAgain = true; return; }
   saving = true;
   var save = ++sp.progress.saves;

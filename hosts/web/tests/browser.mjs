@@ -87,7 +87,7 @@ export async function waitFor(page, expression, what, timeout = 60000) {
     }
     if (typeof ok === 'string') throw new Error(`${what}: ${ok}`);
     if (ok) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}` + (page.consoleLines ? '\n' + page.consoleLines.join('\n') : ''));
   }
 }
 
