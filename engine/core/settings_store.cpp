@@ -467,6 +467,8 @@ bool SettingsStore::flush() {
     return true;
 }
 
+void SettingsStore::reportSaveFailure(int err) { saveProblem_ = saveProblemFor(err); }
+
 std::vector<std::string> otherSaveProblems() { return {kProblemNotAFile, kProblemDamagedKept, kProblemNoHome}; }
 
 std::string saveProblemFor(int err) {

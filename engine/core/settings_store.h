@@ -81,6 +81,9 @@ public:
     // saving works, and for a store kept in memory on purpose.
     bool saveFailed() const { return !saveProblem_.empty(); }
     const std::string& saveProblem() const { return saveProblem_; }
+    // A host whose own storage under the file failed after the flush (a browser's database)
+    // says so here, with the errno that fits; the next save that works clears it.
+    void reportSaveFailure(int err);
 
     // This copy's view: what it last read or wrote, with its own changes on top.
     const SettingsMap& values() const { return values_; }

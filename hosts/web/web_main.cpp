@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -406,6 +407,11 @@ EMSCRIPTEN_KEEPALIVE const char* sp_run_script(const char* script) {
     if (!web::page || !web::page->testMode) return "sp_run_script: not in test mode\n";
     text = web::runScript(script);
     return text.c_str();
+}
+
+// IndexedDB could not take the settings file: the game says progress cannot be saved.
+EMSCRIPTEN_KEEPALIVE void sp_save_failed(int full) {
+    if (web::page && web::page->engine) web::page->engine->settings().reportSaveFailure(full ? ENOSPC : EIO);
 }
 
 // The history's back (page/pre.js): the Back key. Returns whether the game still runs.

@@ -99,7 +99,11 @@ Module.shapeSaveProgress = function() {
   var save = ++sp.progress.saves;
   FS.syncfs(false, function(error) {
     saving = false;
-    if (error) { sp.progress.failed++; console.warn('progress: not saved (' + error + ')'); }
+    if (error) {
+      sp.progress.failed++;
+      console.warn('progress: not saved (' + error + ')');
+      if (Module._sp_save_failed) Module._sp_save_failed(/quota/i.test(String(error && error.name) + error) ? 1 : 0);
+    }
     else sp.progress.acknowledged = save;
     if (saveAgain) { saveAgain = false; Module.shapeSaveProgress(); }
   });
