@@ -11,32 +11,20 @@
 
 #include "content/level_table.h"
 #include "engine/core/settings_store.h"
-#include "hosts/desktop/script.h"
-#include "hosts/desktop/script_driver.h"
 #include "levels/celebration.h"
+#include "tests/support/driver_run.h"
 
 namespace {
 
 using nlohmann::json;
 
 std::vector<json> runLevelScript(const std::string& script, int level, const std::filesystem::path& settings) {
-    auto parsed = host::parseScript(script, {});
-    const auto* commands = std::get_if<std::vector<host::ScriptCommand>>(&parsed);
-    if (!commands) {
-        ADD_FAILURE() << "script does not parse: " << std::get<host::ScriptError>(parsed).message;
-        return {};
-    }
     host::Options options;
-    options.script = "-";
-    options.seed = 1;
     options.level = level;
     options.settings = settings;
-    std::ostringstream out;
-    EXPECT_EQ(host::runScript(options, *commands, out), 0);
-    std::vector<json> dumps;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) dumps.push_back(json::parse(line));
-    return dumps;
+    auto run = testing_support::runDriverScript(script, options);
+    EXPECT_EQ(run.exitCode, 0);
+    return std::move(run.lines);
 }
 
 std::vector<json> nodesWhere(const json& dump, const std::function<bool(const json&)>& keep) {

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "engine/core/settings_store.h"
 #include "hosts/desktop/script.h"
 #include "hosts/desktop/script_driver.h"
+#include "tests/support/driver_run.h"
 #include "tests/support/game_harness.h"
 
 namespace {
@@ -22,28 +22,13 @@ using Strings = std::vector<std::string>;
 constexpr core::Vec2 kPlay{730, 195};
 constexpr core::Vec2 kBack{50, 620};
 
-struct DriverRun {
-    int exitCode;
-    std::vector<nlohmann::json> lines;
-};
+using testing_support::DriverRun;
 
 // One run of the script driver, as `shape-puzzle --script - [--settings FILE]` would do it.
 DriverRun runDriver(const std::string& script, std::optional<std::filesystem::path> settings = {}) {
-    auto parsed = host::parseScript(script, {});
-    const auto* commands = std::get_if<std::vector<host::ScriptCommand>>(&parsed);
-    if (!commands) {
-        ADD_FAILURE() << "script does not parse: " << std::get<host::ScriptError>(parsed).message;
-        return {-1, {}};
-    }
     host::Options options;
-    options.script = "-";
-    options.seed = 1;
     options.settings = std::move(settings);
-    std::ostringstream out;
-    DriverRun run{host::runScript(options, *commands, out), {}};
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(nlohmann::json::parse(line));
-    return run;
+    return testing_support::runDriverScript(script, options);
 }
 
 std::vector<std::string> starImages(const nlohmann::json& dump) {

@@ -6,33 +6,20 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "hosts/desktop/script.h"
-#include "hosts/desktop/script_driver.h"
 #include "content/gate_questions.h"
+#include "tests/support/driver_run.h"
 
 namespace {
 
 using nlohmann::json;
 
 std::vector<json> runDriver(const std::string& script, const std::filesystem::path& settings) {
-    auto parsed = host::parseScript(script, {});
-    const auto* commands = std::get_if<std::vector<host::ScriptCommand>>(&parsed);
-    if (!commands) {
-        ADD_FAILURE() << "script does not parse: " << std::get<host::ScriptError>(parsed).message;
-        return {};
-    }
     host::Options options;
-    options.script = "-";
-    options.seed = 1;
     options.settings = settings;
-    std::ostringstream out;
-    EXPECT_EQ(host::runScript(options, *commands, out), 0);
-    std::vector<json> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    return lines;
+    auto run = testing_support::runDriverScript(script, options);
+    EXPECT_EQ(run.exitCode, 0);
+    return std::move(run.lines);
 }
 
 const json* sprite(const json& dump, const std::string& image) {
