@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,6 +89,10 @@ struct Page {
     bool mouseDown = false;
     core::Vec2 mousePixel;
     size_t audioSeen = 0, urlsSeen = 0;
+    // The first data package holds only the main screen's files; until the rest is in the file
+    // system (page/pre.js), what the player does waits here, in order.
+    bool restIn = false;
+    std::vector<std::function<void()>> held;
     // The settings file as last handed to IndexedDB.
     ino_t settingsIno = 0;
     off_t settingsSize = -1;
@@ -124,6 +129,26 @@ void afterInput() {
     if (!page->engine) return;
     syncSettingsIfChanged();
     checkEnded();
+}
+
+// Hands one input to the game, or holds it while the rest of the files are still coming.
+void deliver(std::function<void()> input) {
+    if (!page->restIn) {
+        page->held.push_back(std::move(input));
+        return;
+    }
+    if (live()) input();
+}
+
+void releaseHeld() {
+    page->restIn = true;
+    auto held = std::move(page->held);
+    page->held.clear();
+    for (auto& input : held) {
+        if (!live()) break;
+        input();
+        afterInput();
+    }
 }
 
 void readCanvasSize() {
@@ -182,7 +207,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
         changed.push_back({fingerFor(t.identifier, pixel), pixel});
         if (phase == core::TouchPhase::Ended || phase == core::TouchPhase::Cancelled) page->fingers.erase(t.identifier);
     }
-    if (!changed.empty()) page->engine->touches(phase, changed);
+    if (!changed.empty()) deliver([phase, changed] { page->engine->touches(phase, changed); });
     afterInput();
     return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
 }
@@ -205,14 +230,14 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
     }
     page->mousePixel = pixelOf(event->clientX, event->clientY);
     const core::TouchInput finger{0, page->mousePixel};
-    page->engine->touches(phase, {&finger, 1});
+    deliver([phase, finger] { page->engine->touches(phase, {&finger, 1}); });
     afterInput();
     return EM_TRUE;
 }
 
 void pressBack() {
     if (!live()) return;
-    page->engine->backKey();
+    deliver([] { page->engine->backKey(); });
     afterInput();
 }
 
@@ -229,13 +254,13 @@ void cancelTouches() {
     if (page->mouseDown) {
         page->mouseDown = false;
         const core::TouchInput finger{0, page->mousePixel};
-        if (live()) page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1});
+        deliver([finger] { page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1}); });
     }
     auto fingers = std::move(page->fingers);
     page->fingers.clear();
     for (const auto& [_, f] : fingers) {
         const core::TouchInput finger{f.first, f.second};
-        if (live()) page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1});
+        deliver([finger] { page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1}); });
     }
 }
 
@@ -243,13 +268,13 @@ void enterBackground() {
     if (page->hidden) return;
     page->hidden = true;
     cancelTouches();
-    if (live()) page->engine->enterBackground();
+    deliver([] { page->engine->enterBackground(); });
 }
 
 void enterForeground() {
     if (!page->hidden) return;
     page->hidden = false;
-    if (live()) page->engine->enterForeground();
+    deliver([] { page->engine->enterForeground(); });
     page->lastFrameMs = -1;  // the time away is not game time
 }
 
@@ -409,6 +434,13 @@ EMSCRIPTEN_KEEPALIVE const char* sp_run_script(const char* script) {
     return text.c_str();
 }
 
+// The second data package is in the file system (page/pre.js): held input goes to the game.
+EMSCRIPTEN_KEEPALIVE void sp_rest_in() {
+    if (!web::page || web::page->restIn) return;
+    web::preloadSounds();
+    web::releaseHeld();
+}
+
 // IndexedDB could not take the settings file: the game says progress cannot be saved.
 EMSCRIPTEN_KEEPALIVE void sp_save_failed(int full) {
     if (web::page && web::page->engine) web::page->engine->settings().reportSaveFailure(full ? ENOSPC : EIO);
@@ -428,6 +460,7 @@ int main() {
     // Marks for the start-up figures of ./bench (hosts/web/bench/start.mjs).
     EM_ASM({ performance.mark('main'); });
     page->testMode = EM_ASM_INT({ return Module.shapeTestMode ? 1 : 0; });
+    page->restIn = EM_ASM_INT({ return Module.shapeRestIn ? 1 : 0; });
     if (!makeContext()) {
         EM_ASM({ Module.shapeNoWebGL(); });
         return 0;
@@ -483,7 +516,7 @@ int main() {
     }
     // The first frame now, so the page shows the game as soon as it can.
     tick();
-    preloadSounds();
+    if (page->restIn) preloadSounds();
     EM_ASM({ Module.shapeReady(); });
     emscripten_set_main_loop(tick, 0, EM_FALSE);
     return 0;

@@ -57,10 +57,16 @@ async function firstDownload(browser, url) {
     const page = await context.newPage();
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
+    // The worker, installed meanwhile, takes the page over and would answer the second
+    // package from the files its install fetched (not counted here): the page fetches it.
+    await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+    await cdp.send('Network.setBypassServiceWorker', {bypass: true});
     let bytes = 0;
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     await page.goto(url, {waitUntil: 'load'});
     await firstFrame(page);
+    // The rest of the files come after the first frame: they count as well.
+    await page.waitForFunction(() => window.shapePuzzle.restIn, {timeout: 60000, polling: 10});
     await page.waitForNetworkIdle({idleTime: 500, timeout: 30000}).catch(() => {});
     return bytes;
   } finally {

@@ -49,6 +49,61 @@ Module.preInit.push(function() {
   } catch (e) {}
 });
 
+// The first data package has only the main screen's files; the rest comes in a second one
+// (make-site.mjs), fetched once the game's own files are in: fetched alongside, it slows them. The main screen starts without it and the page writes it
+// into /assets after the first frame; until then the game holds the player's input
+// (sp_rest_in releases it). A level from the address, and the tests, wait for it before main.
+var restBytes = null;
+function fetchRest() {
+  return fetch('shape-puzzle-rest.data').then(function(response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  });
+}
+var restWritten = false;
+function writeRest(buffer) {
+  if (restWritten) return;
+  var view = new DataView(buffer), length = view.getUint32(0, true);
+  var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+  var offset = 4 + length;
+  index.forEach(function(entry) {
+    FS.writeFile('/assets/' + entry[0], new Uint8Array(buffer, offset, entry[1]));
+    offset += entry[1];
+  });
+  restWritten = true;
+  Module.shapeRestIn = true;
+  sp.restIn = performance.now();
+}
+var restTries = 0;
+function restFailed(error) {
+  console.warn('the game\'s files: cannot load the rest (' + error + '); trying again');
+  restBytes = new Promise(function(resolve) { setTimeout(resolve, Math.min(5000, 250 * ++restTries)); })
+    .then(function() { return fetch('shape-puzzle-rest.data', {cache: 'no-store'}); })
+    .then(function(response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return response.arrayBuffer();
+    });
+  return restBytes;
+}
+function whenRest(then) {
+  if (!restBytes) restBytes = fetchRest();
+  restBytes.then(then, function(error) { return restFailed(error).then(then, function() { whenRest(then); }); });
+}
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  if (!Module.shapeTestMode && !Module.shapeLevel) return;
+  addRunDependency('rest');
+  whenRest(function(buffer) { writeRest(buffer); removeRunDependency('rest'); });
+});
+function restAfterFirstFrame() {
+  if (restWritten) return;
+  whenRest(function(buffer) {
+    if (restWritten) return;
+    writeRest(buffer);
+    Module._sp_rest_in();
+  });
+}
+
 // IndexedDB completes a few milliseconds after the flush. So that a tab closed in between
 // keeps the newest save, the flush's own task also writes the file's text to localStorage,
 // which the browser holds once setItem returns; the start-up takes that copy when it is
@@ -115,7 +170,12 @@ Module.shapeFirstFrame = function() {
   if (loading) loading.remove();
 };
 
-Module.shapeReady = function() { sp.ready = true; };
+// main has drawn the first frame: the rest is written in once the browser has shown it.
+Module.shapeReady = function() {
+  sp.ready = true;
+  if (document.hidden) setTimeout(restAfterFirstFrame, 0);
+  else requestAnimationFrame(function() { setTimeout(restAfterFirstFrame, 0); });
+};
 
 Module.shapeNoWebGL = function() {
   document.body.classList.add('no-webgl');
