@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/read_file.h"
 
@@ -151,6 +152,39 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
         commands.push_back(std::move(c));
     }
     return commands;
+}
+
+bool playInput(core::Engine& engine, const ScriptCommand& c, const std::function<void(long)>& frames) {
+    auto touch = [&](core::TouchPhase phase, float x, float y, int id = 0) {
+        const core::TouchInput finger{id, engine.designToPixel({x, y})};
+        engine.touches(phase, {&finger, 1});
+    };
+    using Kind = ScriptCommand::Kind;
+    switch (c.kind) {
+        case Kind::Down: touch(core::TouchPhase::Began, c.x1, c.y1, c.finger); return true;
+        case Kind::Move: touch(core::TouchPhase::Moved, c.x1, c.y1, c.finger); return true;
+        case Kind::Up: touch(core::TouchPhase::Ended, c.x1, c.y1, c.finger); return true;
+        case Kind::Cancel: touch(core::TouchPhase::Cancelled, c.x1, c.y1, c.finger); return true;
+        case Kind::Tap:
+            touch(core::TouchPhase::Began, c.x1, c.y1);
+            if (!engine.ended()) touch(core::TouchPhase::Ended, c.x1, c.y1);
+            return true;
+        case Kind::Drag:
+            touch(core::TouchPhase::Began, c.x1, c.y1);
+            for (int i = 1; i <= c.steps && !engine.ended(); ++i) {
+                const float t = float(i) / float(c.steps);
+                const float x = i == c.steps ? c.x2 : c.x1 + (c.x2 - c.x1) * t;
+                const float y = i == c.steps ? c.y2 : c.y1 + (c.y2 - c.y1) * t;
+                touch(core::TouchPhase::Moved, x, y);
+                if (!engine.ended()) frames(1);
+            }
+            if (!engine.ended()) touch(core::TouchPhase::Ended, c.x2, c.y2);
+            return true;
+        case Kind::Back: engine.backKey(); return true;
+        case Kind::Background: engine.enterBackground(); return true;
+        case Kind::Foreground: engine.enterForeground(); return true;
+        default: return false;
+    }
 }
 
 }  // namespace host

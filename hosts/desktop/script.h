@@ -1,11 +1,16 @@
 #pragma once
 // The script language of the headless driver, parsed whole before anything runs.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace core {
+class Engine;
+}
 
 namespace host {
 
@@ -33,5 +38,11 @@ struct ScriptOptions {
 
 // Either every command of `text`, or the first error.
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text, const ScriptOptions& options);
+
+// Hands one input command (down, move, up, cancel, tap, drag, back, background, foreground) to
+// the engine through the same input path a host uses; a drag runs one frame after each step
+// through `frames`. False for the commands each host carries out itself (frame, surface, dump,
+// screenshot). Call it between frames, never from inside one.
+bool playInput(core::Engine& engine, const ScriptCommand& command, const std::function<void(long)>& frames);
 
 }  // namespace host

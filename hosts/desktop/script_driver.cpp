@@ -26,28 +26,6 @@ public:
         using Kind = ScriptCommand::Kind;
         switch (c.kind) {
             case Kind::Frame: frames(c.frames); break;
-            case Kind::Down: touch(core::TouchPhase::Began, c.x1, c.y1, c.finger); break;
-            case Kind::Move: touch(core::TouchPhase::Moved, c.x1, c.y1, c.finger); break;
-            case Kind::Up: touch(core::TouchPhase::Ended, c.x1, c.y1, c.finger); break;
-            case Kind::Cancel: touch(core::TouchPhase::Cancelled, c.x1, c.y1, c.finger); break;
-            case Kind::Tap:
-                touch(core::TouchPhase::Began, c.x1, c.y1);
-                if (!engine_.ended()) touch(core::TouchPhase::Ended, c.x1, c.y1);
-                break;
-            case Kind::Drag:
-                touch(core::TouchPhase::Began, c.x1, c.y1);
-                for (int i = 1; i <= c.steps && !engine_.ended(); ++i) {
-                    const float t = float(i) / float(c.steps);
-                    const float x = i == c.steps ? c.x2 : c.x1 + (c.x2 - c.x1) * t;
-                    const float y = i == c.steps ? c.y2 : c.y1 + (c.y2 - c.y1) * t;
-                    touch(core::TouchPhase::Moved, x, y);
-                    if (!engine_.ended()) frames(1);
-                }
-                if (!engine_.ended()) touch(core::TouchPhase::Ended, c.x2, c.y2);
-                break;
-            case Kind::Back: engine_.backKey(); break;
-            case Kind::Background: engine_.enterBackground(); break;
-            case Kind::Foreground: engine_.enterForeground(); break;
             case Kind::Surface:
                 // The picture follows the new size here, the touches in the game's entry point.
                 if (target_ && !target_->resize(c.width, c.height)) {
@@ -63,6 +41,7 @@ public:
                     failed_ = true;
                 }
                 break;
+            default: playInput(engine_, c, [this](long n) { frames(n); }); break;
         }
         if (engine_.ended()) {
             nlohmann::ordered_json end;
@@ -85,11 +64,6 @@ private:
             engine_.frame(kFrame);
             ++framesRun_;
         }
-    }
-
-    void touch(core::TouchPhase phase, float x, float y, int id = 0) {
-        const core::TouchInput finger{id, engine_.designToPixel({x, y})};
-        engine_.touches(phase, {&finger, 1});
     }
 
     void dump() {

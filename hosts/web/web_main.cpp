@@ -363,40 +363,16 @@ std::string runScript(const std::string& text) {
     auto frames = [&](long n) {
         for (long i = 0; i < n && engine.looping() && !engine.ended(); ++i) engine.frame(kFrame);
     };
-    auto touch = [&](core::TouchPhase phase, float x, float y, int id = 0) {
-        const core::TouchInput finger{id, engine.designToPixel({x, y})};
-        engine.touches(phase, {&finger, 1});
-    };
     using Kind = host::ScriptCommand::Kind;
     for (const auto& c : std::get<std::vector<host::ScriptCommand>>(parsed)) {
         switch (c.kind) {
             case Kind::Frame: frames(c.frames); break;
-            case Kind::Down: touch(core::TouchPhase::Began, c.x1, c.y1, c.finger); break;
-            case Kind::Move: touch(core::TouchPhase::Moved, c.x1, c.y1, c.finger); break;
-            case Kind::Up: touch(core::TouchPhase::Ended, c.x1, c.y1, c.finger); break;
-            case Kind::Cancel: touch(core::TouchPhase::Cancelled, c.x1, c.y1, c.finger); break;
-            case Kind::Tap:
-                touch(core::TouchPhase::Began, c.x1, c.y1);
-                if (!engine.ended()) touch(core::TouchPhase::Ended, c.x1, c.y1);
-                break;
-            case Kind::Drag:
-                touch(core::TouchPhase::Began, c.x1, c.y1);
-                for (int i = 1; i <= c.steps && !engine.ended(); ++i) {
-                    const float t = float(i) / float(c.steps);
-                    touch(core::TouchPhase::Moved, i == c.steps ? c.x2 : c.x1 + (c.x2 - c.x1) * t,
-                          i == c.steps ? c.y2 : c.y1 + (c.y2 - c.y1) * t);
-                    if (!engine.ended()) frames(1);
-                }
-                if (!engine.ended()) touch(core::TouchPhase::Ended, c.x2, c.y2);
-                break;
-            case Kind::Back: engine.backKey(); break;
-            case Kind::Background: engine.enterBackground(); break;
-            case Kind::Foreground: engine.enterForeground(); break;
             // The page's canvas keeps the size the browser gives it, and a new size follows
             // the picture and the touches together, so the surface is made again at that size.
             case Kind::Surface: game::onSurfaceCreated(page->width, page->height); break;
             case Kind::Dump: out += dumpNow() + "\n"; break;
             case Kind::Screenshot: break;  // refused by the parser without a renderer
+            default: host::playInput(engine, c, frames); break;
         }
         if (engine.ended()) break;
     }
