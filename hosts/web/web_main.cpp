@@ -158,7 +158,10 @@ void readCanvasSize() {
     page->width = std::max(1, int(std::lround(cssWidth * ratio)));
     page->height = std::max(1, int(std::lround(cssHeight * ratio)));
     page->pixelsPerCss = cssWidth > 0 ? page->width / cssWidth : ratio;
-    emscripten_set_canvas_element_size(kCanvas, page->width, page->height);
+    // Setting the size, even to the same, makes the drawing buffer again.
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(kCanvas, &width, &height);
+    if (width != page->width || height != page->height) emscripten_set_canvas_element_size(kCanvas, page->width, page->height);
 }
 
 // The window changed size or pixel density: the surface is made anew at the new size and the

@@ -5,13 +5,17 @@
 //    medians of RUNS each. A first visit (a fresh browser context: no cache, no service
 //    worker) and the visits after it (a reload: the files from the service worker's cache,
 //    as a tablet starts the game from then on).
-// node start.mjs [RUNS]   exit status 1 when a budget is missed
+//  - where the game's start goes: the page's performance marks and when each file arrived,
+//    medians over the same visits.
+// node start.mjs [RUNS [SITE_DIR]]   exit status 1 when a budget is missed; SITE_DIR (default
+// build-web/site) lets another build be measured the same way.
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {launch, serve} from '../tests/browser.mjs';
 
 const runs = parseInt(process.argv[2] || '9', 10);
+const siteDir = process.argv[3];
 const kDownloadBudget = 3 * 1024 * 1024;
 const kRatioBudget = 1.5;
 
@@ -27,9 +31,23 @@ requestAnimationFrame(() => { gl.clearColor(0.2, 0.5, 0.8, 1); gl.clear(gl.COLOR
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
+// The first frame's time, and the times of the steps before it (ms from navigation).
 const firstFrame = async (page) => {
   await page.waitForFunction(() => window.shapePuzzle && window.shapePuzzle.firstFrame, {timeout: 60000, polling: 10});
-  return page.evaluate(() => window.shapePuzzle.firstFrame);
+  return page.evaluate(() => {
+    const steps = {};
+    const nav = performance.getEntriesByType('navigation')[0];
+    if (nav) {
+      steps['page arrived'] = nav.responseEnd;
+      steps['page parsed'] = nav.domInteractive;
+    }
+    for (const r of performance.getEntriesByType('resource')) {
+      const name = r.name.replace(/^.*\//, '').replace(/[?#].*$/, '');
+      if (/\.(js|wasm|data)$/.test(name) && !/-rest\./.test(name)) steps[name + ' arrived'] = r.responseEnd;
+    }
+    for (const m of performance.getEntriesByType('mark')) steps[m.name] = m.startTime;
+    return {ms: window.shapePuzzle.firstFrame, steps};
+  });
 };
 
 // Milliseconds from navigation to the first drawn frame on a first visit and on a reload.
@@ -76,7 +94,7 @@ async function firstDownload(browser, url) {
 
 const dir = mkdtempSync(join(tmpdir(), 'shape-puzzle-empty-'));
 writeFileSync(join(dir, 'index.html'), emptyPage);
-const gameServer = await serve();
+const gameServer = await serve(siteDir);
 const emptyServer = await serve(dir);
 const browser = await launch();
 let status = 0;
@@ -84,14 +102,16 @@ try {
   await visit(browser, gameServer.url);  // warm the browser itself (its GPU process, compilers)
   await visit(browser, emptyServer.url);
   const download = await firstDownload(browser, gameServer.url);
-  const game = {cold: [], warm: []}, blank = {cold: [], warm: []};
+  const game = {cold: [], warm: []}, blank = {cold: [], warm: []}, steps = {cold: {}, warm: {}};
   for (let i = 0; i < runs; ++i) {
     const g = await visit(browser, gameServer.url);
-    game.cold.push(g.cold);
-    game.warm.push(g.warm);
+    for (const kind of ['cold', 'warm']) {
+      game[kind].push(g[kind].ms);
+      for (const [step, ms] of Object.entries(g[kind].steps)) (steps[kind][step] = steps[kind][step] || []).push(ms);
+    }
     const e = await visit(browser, emptyServer.url);
-    blank.cold.push(e.cold);
-    blank.warm.push(e.warm);
+    blank.cold.push(e.cold.ms);
+    blank.warm.push(e.warm.ms);
   }
   const ratio = (kind) => median(game[kind]) / median(blank[kind]);
   const row = (name, value, budget, ok) =>
@@ -102,6 +122,12 @@ try {
     row(`start to first drawn frame, ${what}: game`, `${median(game[kind]).toFixed(0)} ms`, '', null);
     row(`  an empty WebGL page`, `${median(blank[kind]).toFixed(0)} ms`, '', null);
     row(`  game / empty WebGL page`, `${ratio(kind).toFixed(2)}x`, kind === 'warm' ? '1.5x' : '', kind === 'warm' ? ratio(kind) <= kRatioBudget : null);
+  }
+  for (const [kind, what] of [['warm', 'a reload'], ['cold', 'a first visit']]) {
+    console.log(`\nthe game's start on ${what}, ms from navigation (medians):`);
+    const rows = Object.entries(steps[kind]).map(([step, ms]) => [step, median(ms)]).sort((a, b) => a[1] - b[1]);
+    for (const [step, ms] of rows) console.log(`  ${step.padEnd(40)} ${ms.toFixed(1).padStart(8)}`);
+    console.log(`  ${'first drawn frame'.padEnd(40)} ${median(game[kind]).toFixed(1).padStart(8)}`);
   }
   if (download > kDownloadBudget || ratio('warm') > kRatioBudget) status = 1;
 } finally {

@@ -1,6 +1,6 @@
 // Lays out the site beside the compiled game: the page, its manifest and icon, and a service
 // worker that lists every file under a version named by their contents.
-// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR [ICON_DIR [FIRST_DIR]]
+// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR ICON_DIR FIRST_DIR
 // ICON_DIR: the application icons assetgen draws (hicolor/NxN/apps/*.png); the home screen
 // takes the large ones. Without them the Play button's picture stands in.
 import {createHash} from 'node:crypto';
@@ -9,16 +9,21 @@ import {join} from 'node:path';
 
 const [pageDir, siteDir, assetDir, iconDir, firstDir] = process.argv.slice(2);
 
-// The second data package: every asset the first one (FIRST_DIR, linked into the game) lacks.
-// Layout: a 4-byte little-endian length, a JSON list of [name, size], then the files' bytes.
-{
-  const first = new Set(firstDir && existsSync(firstDir) ? readdirSync(firstDir) : []);
-  const names = readdirSync(assetDir).filter((f) => !first.has(f) && !f.startsWith('.')).sort();
-  const blobs = names.map((f) => readFileSync(join(assetDir, f)));
+// The data packages: the first holds the files in FIRST_DIR (what the main screen reads), the
+// second every other asset. Layout: a 4-byte little-endian length, a JSON list of
+// [name, size], then the files' bytes (page/pre.js writes them into /assets).
+function writePackage(file, dir, names) {
+  const blobs = names.map((f) => readFileSync(join(dir, f)));
   const index = Buffer.from(JSON.stringify(names.map((f, i) => [f, blobs[i].length])));
   const length = Buffer.alloc(4);
   length.writeUInt32LE(index.length);
-  writeFileSync(join(siteDir, 'shape-puzzle-rest.data'), Buffer.concat([length, index, ...blobs]));
+  writeFileSync(join(siteDir, file), Buffer.concat([length, index, ...blobs]));
+}
+{
+  const firstNames = firstDir && existsSync(firstDir) ? readdirSync(firstDir).filter((f) => !f.startsWith('.')).sort() : [];
+  const first = new Set(firstNames);
+  writePackage('shape-puzzle.data', firstDir, firstNames);
+  writePackage('shape-puzzle-rest.data', assetDir, readdirSync(assetDir).filter((f) => !first.has(f) && !f.startsWith('.')).sort());
 }
 copyFileSync(join(pageDir, 'index.html'), join(siteDir, 'index.html'));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));

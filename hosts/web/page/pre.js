@@ -1,6 +1,9 @@
 // The page's side of the host (web_main.cpp): what the C++ side calls on Module, the settings
 // folder in IndexedDB, and the browser's back gesture.
 var sp = window.shapePuzzle = window.shapePuzzle || {};
+// Marks of the start-up, for ./bench (hosts/web/bench/start.mjs): what came when.
+var mark = function(name) { if (window.performance && performance.mark) performance.mark(name); };
+mark('script');
 var query = new URLSearchParams(location.search);
 Module.canvas = document.getElementById('canvas');
 Module.shapeTestMode = query.has('test');
@@ -19,35 +22,85 @@ var kSettingsPath = '/progress/settings', kSettingsCopy = 'shape-puzzle-settings
   };
 })();
 
+// What index.html started: the compiled code, the main screen's files and the saved game.
+var start = Module.shapeStart || {};
+if (start.wasm) {
+  Module.instantiateWasm = function(imports, receive) {
+    mark('script run');
+    start.wasm.then(function(module) {
+      return WebAssembly.instantiate(module, imports).then(function(instance) {
+        mark('code ready');
+        receive(instance, module);
+      });
+    }).catch(function(error) {
+      console.error('the game\'s code: ' + error);
+      abort(error);
+    });
+    return {};
+  };
+}
+
 // The settings file lives in /progress, a folder kept in IndexedDB: read in before the game
-// starts (while the rest downloads), written back after every flush of the settings store.
+// starts, written back after every flush of the settings store. The main screen's files go to
+// /assets. Both are written in once the runtime's memory exists (preRun): the file system
+// writes through it.
+var progressRead = null, firstFiles = null;
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function() {
   FS.mkdir('/progress');
   FS.mount(IDBFS, {}, '/progress');
+  FS.mkdir('/assets');
   addRunDependency('progress');
-  var load = function() {
-    FS.syncfs(true, function(error) {
-      if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
-      removeRunDependency('progress');
+  (start.progress || Promise.resolve({db: null, entries: null})).then(function(read) {
+    mark('progress read');
+    if (read.db) IDBFS.dbs['/progress'] = read.db;
+    progressRead = read.entries;
+    removeRunDependency('progress');
+  });
+  addRunDependency('first files');
+  var gotFirst = function(buffer) {
+    mark('files in');
+    firstFiles = buffer;
+    removeRunDependency('first files');
+  };
+  var fetchFirst = function() {
+    fetch('shape-puzzle.data', {cache: 'no-store'}).then(function(response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return response.arrayBuffer();
+    }).then(gotFirst, function(error) {
+      console.warn('the game\'s files: cannot load the first (' + error + '); trying again');
+      setTimeout(fetchFirst, 1000);
     });
   };
-  // The page opened the database already (index.html); without it IDBFS opens it itself.
-  if (window.shapeProgressDB) {
-    window.shapeProgressDB.then(function(db) {
-      if (db) IDBFS.dbs['/progress'] = db;
-      load();
-    });
-  } else {
-    load();
+  (start.data || Promise.reject(new Error('not started'))).then(gotFirst, fetchFirst);
+  // The page made the drawing context already (index.html); the same, where it did not.
+  if (!Module.preinitializedWebGLContext) {
+    try {
+      Module.preinitializedWebGLContext = Module.canvas.getContext('webgl',
+        {alpha: false, depth: false, stencil: false, antialias: false});
+    } catch (e) {}
   }
-  // The drawing context is made while the game's files still download: it takes a browser
-  // about as long. Same attributes as the game's own EGL configuration.
-  try {
-    Module.preinitializedWebGLContext = Module.canvas.getContext('webgl',
-      {alpha: false, depth: false, stencil: false, antialias: false});
-  } catch (e) {}
 });
+
+// A package (make-site.mjs): a 4-byte little-endian length, a JSON list of [name, size], then
+// the files' bytes. Written into /assets.
+function writePackage(buffer) {
+  var view = new DataView(buffer), length = view.getUint32(0, true);
+  var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+  var offset = 4 + length;
+  index.forEach(function(entry) {
+    FS.writeFile('/assets/' + entry[0], new Uint8Array(buffer, offset, entry[1]));
+    offset += entry[1];
+  });
+}
+
+// The saved game's entries as IDBFS would have restored them (its own order and calls).
+function restoreProgress(entries) {
+  entries.sort(function(a, b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; });
+  entries.forEach(function(entry) {
+    IDBFS.storeLocalEntry(entry[0], entry[1], function(error) { if (error) throw error; });
+  });
+}
 
 // The first data package has only the main screen's files; the rest comes in a second one
 // (make-site.mjs), fetched once the game's own files are in: fetched alongside, it slows them. The main screen starts without it and the page writes it
@@ -63,13 +116,7 @@ function fetchRest() {
 var restWritten = false;
 function writeRest(buffer) {
   if (restWritten) return;
-  var view = new DataView(buffer), length = view.getUint32(0, true);
-  var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
-  var offset = 4 + length;
-  index.forEach(function(entry) {
-    FS.writeFile('/assets/' + entry[0], new Uint8Array(buffer, offset, entry[1]));
-    offset += entry[1];
-  });
+  writePackage(buffer);
   restWritten = true;
   Module.shapeRestIn = true;
   sp.restIn = performance.now();
@@ -90,6 +137,27 @@ function whenRest(then) {
   restBytes.then(then, function(error) { return restFailed(error).then(then, function() { whenRest(then); }); });
 }
 Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  writePackage(firstFiles);
+  firstFiles = null;
+  if (progressRead) {
+    try {
+      restoreProgress(progressRead);
+    } catch (e) {
+      console.warn('progress: cannot read the saved game (' + e + '); starting afresh');
+    }
+    progressRead = null;
+    takeSettingsCopy();
+    return;
+  }
+  // Without the page's read (it failed), IDBFS reads the folder itself.
+  addRunDependency('progress sync');
+  FS.syncfs(true, function(error) {
+    if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
+    takeSettingsCopy();
+    removeRunDependency('progress sync');
+  });
+});
 Module.preRun.push(function() {
   if (!Module.shapeTestMode && !Module.shapeLevel) return;
   addRunDependency('rest');
@@ -132,16 +200,15 @@ function restoreSettingsCopy() {
   return true;
 }
 
-// Before main and once the runtime's memory exists (the file system writes through it).
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function() {
+// Before main, once IndexedDB's folder is in.
+function takeSettingsCopy() {
   if (Module.shapeTestMode) return;
   try {
     if (restoreSettingsCopy()) Module.shapeSaveProgress();
   } catch (e) {
     console.warn('progress: cannot take the second copy (' + e + ')');
   }
-});
+}
 
 // One copy to IndexedDB at a time; a flush during one is written by the next, which starts
 // as soon as the first completes. `copied` counts the localStorage copies (a save holds from
@@ -166,15 +233,25 @@ Module.shapeSaveProgress = function() {
 
 Module.shapeFirstFrame = function() {
   sp.firstFrame = performance.now();
+  document.body.classList.add('drawn');
   var loading = document.getElementById('loading');
   if (loading) loading.remove();
 };
 
+// The service worker that keeps the game offline. It fetches every file when it installs,
+// so it starts only once the game shows: alongside the start, it slows it.
+function registerWorker() {
+  if ('serviceWorker' in navigator && !Module.shapeTestMode) {
+    navigator.serviceWorker.register('sw.js').catch(function(e) { console.warn('no offline copy (' + e + ')'); });
+  }
+}
+
 // main has drawn the first frame: the rest is written in once the browser has shown it.
 Module.shapeReady = function() {
   sp.ready = true;
-  if (document.hidden) setTimeout(restAfterFirstFrame, 0);
-  else requestAnimationFrame(function() { setTimeout(restAfterFirstFrame, 0); });
+  var after = function() { restAfterFirstFrame(); registerWorker(); };
+  if (document.hidden) setTimeout(after, 0);
+  else requestAnimationFrame(function() { setTimeout(after, 0); });
 };
 
 Module.shapeNoWebGL = function() {
