@@ -42,7 +42,7 @@ void DamageRegion::add(const PixelBox& box) {
     if (box.empty()) return;
     merge(areas_, box, kMergeSlack);
     // Too many: merge the areas among themselves with ever more slack until few enough.
-    for (int64_t slack = kMergeSlack * 2; areas_.size() > kMaxAreas; slack *= 2) {
+    for (int64_t slack = kMergeSlack * 2; areas_.size() > maxAreas_; slack *= 2) {
         std::vector<PixelBox> old;
         old.swap(areas_);
         for (const PixelBox& a : old) merge(areas_, a, slack);

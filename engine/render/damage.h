@@ -34,6 +34,8 @@ public:
     // Two areas merge when their common box is at most this many pixels larger than both.
     static constexpr int64_t kMergeSlack = 32 * 32;
 
+    explicit DamageRegion(size_t maxAreas = kMaxAreas) : maxAreas_(maxAreas < 1 ? 1 : maxAreas) {}
+
     void add(const PixelBox& box);
     void clear() { areas_.clear(); }
     std::span<const PixelBox> areas() const { return areas_; }
@@ -42,6 +44,7 @@ public:
     int64_t pixels() const;
 
 private:
+    size_t maxAreas_;
     std::vector<PixelBox> areas_;
 };
 

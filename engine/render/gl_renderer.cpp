@@ -94,16 +94,18 @@ constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
 // is gone); otherwise the name is freed with the texture while its renderer still lives.
 class GlTexture final : public core::GpuTexture {
 public:
-    GlTexture(GLuint name, bool owned, uint64_t owner, uint64_t generation, std::shared_ptr<bool> namesValid)
+    GlTexture(GLuint name, bool owned, uint64_t owner, uint64_t generation, std::shared_ptr<bool> namesValid,
+              ContextProbe currentContext)
         : name(name),
           owned(owned),
           owner(owner),
           generation(generation),
           upload(owned ? ++gUploads : 0),
-          context_(eglGetCurrentContext()),
+          currentContext_(currentContext),
+          context_(currentContext()),
           namesValid_(std::move(namesValid)) {}
     ~GlTexture() override {
-        if (owned && name && *namesValid_ && eglGetCurrentContext() == context_) glDeleteTextures(1, &name);
+        if (owned && name && *namesValid_ && currentContext_() == context_) glDeleteTextures(1, &name);
     }
     void abandon() override { name = 0; }
 
@@ -115,7 +117,8 @@ public:
     bool opaque = false;  // no texel shows through
 
 private:
-    EGLContext context_;  // names mean something only in the context that made them
+    ContextProbe currentContext_;
+    void* context_;  // names mean something only in the context that made them
     std::shared_ptr<bool> namesValid_;
 };
 
@@ -167,10 +170,17 @@ struct GlRenderer::Pass {
     int area = -1;
 };
 
-GlRenderer::GlRenderer() : namesValid_(std::make_shared<bool>(true)), serial_(++gSerials) {}
+namespace {
+void* currentEglContext() { return eglGetCurrentContext(); }
+}  // namespace
+
+GlRenderer::GlRenderer(ContextProbe currentContext)
+    : currentContext_(currentContext ? currentContext : currentEglContext),
+      namesValid_(std::make_shared<bool>(true)),
+      serial_(++gSerials) {}
 
 GlRenderer::~GlRenderer() {
-    if (canDraw() && eglGetCurrentContext() == namesContext_) {
+    if (canDraw() && currentContext_() == namesContext_) {
         for (const Program& p : programs_)
             if (p.name) glDeleteProgram(p.name);
         GLuint buffers[] = {vertexBuffer_, indexBuffer_};
@@ -199,7 +209,7 @@ void GlRenderer::setSurfaceKeepsPixels(bool keeps) {
     surfaceKeeps_ = keeps;
 }
 
-bool GlRenderer::canDraw() const { return contextAvailable_ && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+bool GlRenderer::canDraw() const { return contextAvailable_ && currentContext_() != nullptr; }
 
 void GlRenderer::forgetTarget() {
     targetFramebuffer_ = targetTexture_ = 0;
@@ -318,7 +328,7 @@ void GlRenderer::useProgram(int units, const std::array<float, 4>& projection) {
 }
 
 void GlRenderer::buildBuffers() {
-    namesContext_ = eglGetCurrentContext();
+    namesContext_ = currentContext_();
     std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
     for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
         const auto v = uint16_t(q * 4);
@@ -433,7 +443,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     if (image.width <= 0 || image.height <= 0 || image.width > maxSide || image.height > maxSide ||
         image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
         core::warn("renderer: image \"" + texture->name() + "\" cannot be uploaded; drawing it plain");
-        texture->gpu = std::make_unique<GlTexture>(whiteTexture_, false, serial_, generation_, namesValid_);
+        texture->gpu = std::make_unique<GlTexture>(whiteTexture_, false, serial_, generation_, namesValid_, currentContext_);
         return whiteTexture_;
     }
     GLuint name = 0;
@@ -449,7 +459,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (!boundTextures_.empty()) boundTextures_[0] = name;
     nearest_[name] = false;
-    auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_);
+    auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     gl->opaque = core::isOpaque(image);
     upload = gl->upload;
     opaque = gl->opaque;
@@ -627,7 +637,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         return false;
     }
     // Another context than the one our names live in, and nobody told us: start afresh.
-    if (namesContext_ && eglGetCurrentContext() != namesContext_) forgetNames();
+    if (namesContext_ && currentContext_() != namesContext_) forgetNames();
     if (!ensureResources() || list.designSize.width <= 0 || list.designSize.height <= 0) {
         ++framesSkipped_;
         return false;
@@ -736,6 +746,11 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         ++framesPartial_;
     }
     stats_.cleared = clear;
+    drawnAreas_.clear();
+    if (whole || useTarget)
+        drawnAreas_.push_back({0, 0, viewportWidth_, viewportHeight_});
+    else
+        drawnAreas_.assign(areas.begin(), areas.end());
     if (useTarget) presentTarget();
     // The frame goes to the driver now. A window's swap would do it; an off-screen surface is
     // never swapped, and its unflushed frames would pile up in the driver without end.

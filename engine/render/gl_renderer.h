@@ -21,7 +21,8 @@
 //
 // A surface keeps its pixels from one frame to the next when the host says so
 // (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
-// egl_surface.h), a WebGL canvas with preserveDrawingBuffer. Otherwise the renderer
+// egl_surface.h), a GLX window presented by copying parts of its back buffer, a WebGL canvas
+// with preserveDrawingBuffer. drawnAreas then says which parts a host needs to present. Otherwise the renderer
 // draws into a colour target of its own (a texture behind a framebuffer object, all ES 2 /
 // WebGL 1) and copies it whole onto the surface after each drawn frame.
 //
@@ -37,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -65,9 +67,13 @@ inline constexpr int kMaxBatchTextures = 8;
 // covering fewer surface pixels than this share batches.
 inline constexpr float kSmallRunPixels = 2048;
 
+// The context current on this thread, as whatever the host's GL binding calls it; null for none.
+using ContextProbe = void* (*)();
+
 class GlRenderer final : public core::Renderer {
 public:
-    GlRenderer();
+    // By default the current context is EGL's; a host on another binding (GLX) passes its own.
+    explicit GlRenderer(ContextProbe currentContext = nullptr);
     // Frees its GL objects if a context is current; otherwise just forgets them.
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
@@ -94,6 +100,9 @@ public:
     void restoreDefaultState() override;
 
     const FrameStats& lastFrame() const { return stats_; }
+    // Where the last drawn frame changed the surface: the whole of it, or the areas drawn
+    // again. A host that can present part of a surface presents just these.
+    std::span<const PixelBox> drawnAreas() const { return drawnAreas_; }
     // Frames drawn (whole or in part), frames that could not be drawn (no context), frames
     // that looked like the one before and drew nothing, and of the drawn ones the partial.
     size_t framesDrawn() const { return framesDrawn_; }
@@ -140,12 +149,13 @@ private:
     void forgetTarget();
     void presentTarget();
 
+    ContextProbe currentContext_;
     // Shared with every uploaded texture, so a texture that outlives the renderer (or its
     // context) never deletes a name that means nothing any more.
     std::shared_ptr<bool> namesValid_;
     uint64_t serial_;
     uint64_t generation_ = 0;  // counts the times our GL names were given up
-    void* namesContext_ = nullptr;  // the EGL context our own names were made in
+    void* namesContext_ = nullptr;  // the context our own names were made in
 
     int viewportWidth_ = 0, viewportHeight_ = 0;
     bool contextAvailable_ = true;
@@ -175,6 +185,7 @@ private:
     core::Color previousClear_{};
     bool historyValid_ = false;
     DamageRegion damage_;
+    std::vector<PixelBox> drawnAreas_;
 
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;

@@ -17,6 +17,7 @@
 #include "engine/render/egl_surface.h"
 #include "engine/render/gl_renderer.h"
 #include "frame_pacer.h"
+#include "sub_buffer_present.h"
 #include "window_input.h"
 
 namespace host {
@@ -45,6 +46,56 @@ struct SdlVideo {
     SDL_GLContext context = nullptr;
 };
 
+void closeVideo(SdlVideo& video) {
+    if (video.context) SDL_GL_DeleteContext(video.context);
+    if (video.window) SDL_DestroyWindow(video.window);
+    video.context = nullptr;
+    video.window = nullptr;
+}
+
+// Null when the window and its current context are made, else what failed.
+const char* openWindow(const Options& options, SdlVideo& video) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Hidden until its context is chosen: a window given up on the way never flashes.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    video.window = SDL_CreateWindow("Shape Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                    options.height, flags);
+    if (!video.window) return "cannot open a window";
+    video.context = SDL_GL_CreateContext(video.window);
+    if (!video.context) return "cannot get an OpenGL ES 2 context";
+    SDL_GL_MakeCurrent(video.window, video.context);
+    return nullptr;
+}
+
+// The window and its context. On X11, GLX first: for GL drawn in software it presents only
+// the changed areas (see sub_buffer_present.h). Anything else takes EGL and plain swaps.
+// Null when made, else what failed.
+const char* openVideo(const Options& options, bool x11, SdlVideo& video,
+                      std::unique_ptr<SubBufferPresenter>& presenter) {
+    if (x11) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        if (!openWindow(options, video)) presenter = SubBufferPresenter::make(video.window);
+        // Destroying the last GL window unloads SDL's GL library, so the next one reads the hint again.
+        if (!presenter) closeVideo(video);
+    }
+    if (!presenter) {
+        // Through GLX an ES context fails on some desktops; EGL gives one.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        if (const char* failed = openWindow(options, video)) return failed;
+        // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    }
+    SDL_ShowWindow(video.window);
+    return nullptr;
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "shape-puzzle: %s (%s); run headless with --script FILE\n", what, SDL_GetError());
     return 1;
@@ -53,8 +104,6 @@ int fail(const char* what) {
 }  // namespace
 
 int runWindow(const Options& options) {
-    // Through GLX an ES context fails on this kind of desktop; EGL gives one.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // The mouse is one finger and real fingers arrive as fingers: no copies either way.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -80,34 +129,18 @@ int runWindow(const Options& options) {
         std::fputs("shape-puzzle: no display to open a window on; run headless with --script FILE\n", stderr);
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    video.window = SDL_CreateWindow("Shape Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, flags);
-    if (!video.window) return fail("cannot open a window");
-    video.context = SDL_GL_CreateContext(video.window);
-    if (!video.context) return fail("cannot get an OpenGL ES 2 context");
-    SDL_GL_MakeCurrent(video.window, video.context);
-    // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    std::unique_ptr<SubBufferPresenter> presenter;
+    if (const char* failed = openVideo(options, driver == "x11", video, presenter)) return fail(failed);
 
     const std::filesystem::path assets = assetFolder(options);
     core::checkAssetFolder(assets);
     auto sound = audio::makeSoundEngine(assets, options.mute);
     DesktopHost host;
-    render::GlRenderer renderer;
+    render::GlRenderer renderer([]() -> void* { return SDL_GL_GetCurrentContext(); });
     WindowGeometry geometry = geometryOf(video.window);
     renderer.setViewportSize(geometry.drawableWidth, geometry.drawableHeight);
-    // A back buffer that keeps its pixels across swaps lets a frame draw only what changed.
-    renderer.setSurfaceKeepsPixels(render::keepPixelsAcrossSwaps());
+    // A back buffer that keeps its pixels lets a frame draw only what changed.
+    renderer.setSurfaceKeepsPixels(presenter || render::keepPixelsAcrossSwaps());
 
     core::EngineServices services;
     services.sound = sound.get();
@@ -161,8 +194,12 @@ int runWindow(const Options& options) {
 
             const Uint64 now = SDL_GetPerformanceCounter();
             // A frame that looks like the last one draws nothing and is not presented.
-            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval())))
-                SDL_GL_SwapWindow(video.window);
+            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()))) {
+                if (presenter)
+                    presenter->present(renderer.drawnAreas());
+                else
+                    SDL_GL_SwapWindow(video.window);
+            }
             last = now;
             // Frames fall due on a grid of the frame interval, presented or not.
             pacer.waitForNextFrame(engine.frameInterval());

@@ -23,16 +23,25 @@ bool covered(const DamageRegion& region, const PixelBox& box) {
 TEST(DamageRegion, EveryBoxAddedLiesInsideOneAreaAndTheAreasStayFew) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> at(0, 1000), side(1, 40);
-    for (int round = 0; round < 20; ++round) {
-        DamageRegion region;
-        std::vector<PixelBox> boxes;
-        for (int i = 0; i < 200; ++i) {
-            const int x = at(random), y = at(random);
-            boxes.push_back({x, y, x + side(random), y + side(random)});
-            region.add(boxes.back());
-            ASSERT_LE(region.areas().size(), DamageRegion::kMaxAreas);
+    for (size_t most : {DamageRegion::kMaxAreas, size_t(4), size_t(1)}) {
+        SCOPED_TRACE(most);
+        DamageRegion region(most);
+        for (int round = 0; round < 20; ++round) {
+            // A cleared region keeps nothing of before: the same boxes, the same areas.
+            region.clear();
+            std::vector<PixelBox> boxes;
+            for (int i = 0; i < 200; ++i) {
+                const int x = at(random), y = at(random);
+                boxes.push_back({x, y, x + side(random), y + side(random)});
+                region.add(boxes.back());
+                ASSERT_LE(region.areas().size(), most);
+            }
+            for (const PixelBox& b : boxes) EXPECT_TRUE(covered(region, b)) << b.x0 << "," << b.y0;
+            const std::vector<PixelBox> areas(region.areas().begin(), region.areas().end());
+            region.clear();
+            for (const PixelBox& b : boxes) region.add(b);
+            EXPECT_EQ(std::vector<PixelBox>(region.areas().begin(), region.areas().end()), areas);
         }
-        for (const PixelBox& b : boxes) EXPECT_TRUE(covered(region, b)) << b.x0 << "," << b.y0;
     }
 }
 

@@ -334,12 +334,15 @@ protected:
     }
 
     // Runs `n` frames; after every `every`-th the surface must show exactly what a whole
-    // redraw of that frame's list gives.
+    // redraw of that frame's list gives. On a surface that keeps its pixels, a window that
+    // showed only the areas each drawn frame names (drawnAreas) must show it too.
     void checkedFrames(int n, int every = 1) {
         render::GlRenderer& r = *surface.renderer;
+        // Frames drawn elsewhere (a level started, a tap) named areas nobody kept.
+        if (r.framesDrawn() != drawnSeen) shown = {};
         for (int i = 1; i <= n && !HasFailure(); ++i) {
             const size_t before = r.framesPartial();
-            engine->frame(kFrame);
+            if (engine->frame(kFrame)) presented.insert(presented.end(), r.drawnAreas().begin(), r.drawnAreas().end());
             partial += r.framesPartial() > before;
             if (i % every) continue;
             const core::Image got = surface.read();
@@ -347,16 +350,39 @@ protected:
             r.drawFrame(engine->drawList());
             const core::Image whole = surface.read();
             ++checked;
-            if (got.rgba == whole.rgba) continue;
-            size_t at = 0;
-            while (got.rgba[at] == whole.rgba[at]) ++at;
-            const int px = int(at / 4) % got.width, py = int(at / 4) / got.width;
-            ADD_FAILURE() << "frame " << i << ": pixel (" << px << ", " << py << ") is "
-                          << render_test::pixel(got, px, py) << ", a whole redraw gives "
-                          << render_test::pixel(whole, px, py);
+            expectSame(got, whole, "frame " + std::to_string(i));
+            if (GetParam() && !shown.rgba.empty()) {
+                core::Image seen = shown;
+                for (const render::PixelBox& a : presented) copyArea(got, a, seen);
+                expectSame(seen, whole, "frame " + std::to_string(i) + " as a window showing only the areas drawn");
+            }
+            shown = whole;
+            presented.clear();
+            drawnSeen = r.framesDrawn();
         }
     }
 
+    void expectSame(const core::Image& got, const core::Image& whole, const std::string& what) {
+        if (got.rgba == whole.rgba) return;
+        size_t at = 0;
+        while (got.rgba[at] == whole.rgba[at]) ++at;
+        const int px = int(at / 4) % got.width, py = int(at / 4) / got.width;
+        ADD_FAILURE() << what << ": pixel (" << px << ", " << py << ") is " << render_test::pixel(got, px, py)
+                      << ", a whole redraw gives " << render_test::pixel(whole, px, py);
+    }
+
+    // The pixels of `area` (rows from the bottom, as GL counts) from one top-down image to another.
+    static void copyArea(const core::Image& from, const render::PixelBox& area, core::Image& to) {
+        const render::PixelBox a = area.clipped({0, 0, from.width, from.height});
+        for (int y = a.y0; y < a.y1; ++y) {
+            const size_t row = size_t(from.height - 1 - y) * size_t(from.width);
+            std::copy_n(&from.rgba[(row + size_t(a.x0)) * 4], size_t(a.x1 - a.x0) * 4, &to.rgba[(row + size_t(a.x0)) * 4]);
+        }
+    }
+
+    core::Image shown;                      // what the last check saw
+    std::vector<render::PixelBox> presented;  // the areas drawn since
+    size_t drawnSeen = 0;
     int checked = 0, partial = 0;
 };
 
