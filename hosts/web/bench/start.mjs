@@ -102,7 +102,7 @@ try {
   await visit(browser, gameServer.url);  // warm the browser itself (its GPU process, compilers)
   await visit(browser, emptyServer.url);
   const download = await firstDownload(browser, gameServer.url);
-  const game = {cold: [], warm: []}, blank = {cold: [], warm: []}, steps = {cold: {}, warm: {}};
+  const game = {cold: [], warm: []}, blank = {cold: [], warm: []}, steps = {cold: {}, warm: {}}, blankSteps = {cold: {}, warm: {}};
   for (let i = 0; i < runs; ++i) {
     const g = await visit(browser, gameServer.url);
     for (const kind of ['cold', 'warm']) {
@@ -110,8 +110,10 @@ try {
       for (const [step, ms] of Object.entries(g[kind].steps)) (steps[kind][step] = steps[kind][step] || []).push(ms);
     }
     const e = await visit(browser, emptyServer.url);
-    blank.cold.push(e.cold.ms);
-    blank.warm.push(e.warm.ms);
+    for (const kind of ['cold', 'warm']) {
+      blank[kind].push(e[kind].ms);
+      for (const [step, ms] of Object.entries(e[kind].steps)) (blankSteps[kind][step] = blankSteps[kind][step] || []).push(ms);
+    }
   }
   const ratio = (kind) => median(game[kind]) / median(blank[kind]);
   const row = (name, value, budget, ok) =>
@@ -128,6 +130,8 @@ try {
     const rows = Object.entries(steps[kind]).map(([step, ms]) => [step, median(ms)]).sort((a, b) => a[1] - b[1]);
     for (const [step, ms] of rows) console.log(`  ${step.padEnd(40)} ${ms.toFixed(1).padStart(8)}`);
     console.log(`  ${'first drawn frame'.padEnd(40)} ${median(game[kind]).toFixed(1).padStart(8)}`);
+    const empty = Object.entries(blankSteps[kind]).map(([step, ms]) => `${step} ${median(ms).toFixed(1)}`);
+    console.log(`  the empty page: ${empty.join(', ')}, first frame ${median(blank[kind]).toFixed(1)}`);
   }
   if (download > kDownloadBudget || ratio('warm') > kRatioBudget) status = 1;
 } finally {
