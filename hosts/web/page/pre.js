@@ -50,10 +50,13 @@ Module.preInit.push(function() {
   FS.mkdir('/progress');
   FS.mount(IDBFS, {}, '/progress');
   FS.mkdir('/assets');
+  // IDBFS writes through the page's connection once it is open (else it opens its own).
+  var useDB = function(db) { IDBFS.dbs['/progress'] = db; };
+  if (start.db) useDB(start.db);
+  else start.onDB = useDB;
   addRunDependency('progress');
-  (start.progress || Promise.resolve({db: null, entries: null})).then(function(read) {
+  (start.progress || Promise.resolve({entries: null})).then(function(read) {
     mark('progress read');
-    if (read.db) IDBFS.dbs['/progress'] = read.db;
     progressRead = read.entries;
     removeRunDependency('progress');
   });

@@ -1,8 +1,9 @@
 // A tab closed right after the drop that finishes a level keeps that level, even though
 // IndexedDB had not got the file yet: here the page's copies to IndexedDB never start, which
 // is what a tab closed inside the flush's own task leaves. A new tab still has the level (from
-// the copy made in that task), and hands it on to IndexedDB. And a database that refuses the
-// file shows as the game's "cannot save".
+// the copy made in that task), and hands it on to IndexedDB; it is read even when the page's
+// own read of the database fails. And a database that refuses the file shows as the game's
+// "cannot save".
 import {Fingers, check, dump, evaluate, gotoGame, openPage, run, until, waitFor} from './browser.mjs';
 
 await run('web close after save', async ({server, browser}) => {
@@ -37,6 +38,15 @@ await run('web close after save', async ({server, browser}) => {
   d = await dump(again);
   check(d.settings.Level1 === 1, `from IndexedDB alone the settings are ${JSON.stringify(d.settings)}`);
   check(await evaluate(again, 'window.shapePuzzle.progress.restored') === false, 'a copy was restored after clearing it');
+  check(!again.consoleLines.some((l) => /pageerror|abort/i.test(l)), again.consoleLines.join('\n'));
+
+  // The page's own read of the folder fails: the file system reads it instead.
+  await again.evaluateOnNewDocument(() => {
+    IDBObjectStore.prototype.getAll = function() { throw new DOMException('no read', 'UnknownError'); };
+  });
+  await gotoGame(again, server.url);
+  d = await dump(again);
+  check(d.settings.Level1 === 1, `with the page's read failing the settings are ${JSON.stringify(d.settings)}`);
   check(!again.consoleLines.some((l) => /pageerror|abort/i.test(l)), again.consoleLines.join('\n'));
 
   // A database that refuses the file (full) is the game's "cannot save": level select shows its sign.
