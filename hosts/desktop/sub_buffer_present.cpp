@@ -23,7 +23,34 @@ bool hasExtension(std::string_view list, std::string_view name) {
     return false;
 }
 
+// Xlib reports errors through one handler for the whole process; this one is set only while
+// our copies run, so a copy that misses the driver's back buffer fails instead of ending us.
+bool gCopyFailed = false;
+int noteCopyError(Display*, XErrorEvent*) {
+    gCopyFailed = true;
+    return 0;
+}
+
 }  // namespace
+
+struct SubBufferPresenter::X11 {
+    Display* display;
+    Window window;
+    PFNGLXCOPYSUBBUFFERMESAPROC copy;
+
+    std::optional<PixelSize> size() const {
+        Window root;
+        int x, y;
+        unsigned width, height, border, depth;
+        if (!XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
+        return PixelSize{int(width), int(height)};
+    }
+};
+
+SubBufferPresenter::SubBufferPresenter(SDL_Window* window, std::unique_ptr<X11> x11)
+    : window_(window), x11_(std::move(x11)) {}
+
+SubBufferPresenter::~SubBufferPresenter() = default;
 
 std::unique_ptr<SubBufferPresenter> SubBufferPresenter::make(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -46,18 +73,35 @@ std::unique_ptr<SubBufferPresenter> SubBufferPresenter::make(SDL_Window* window)
 
     auto copy = glxFunction<PFNGLXCOPYSUBBUFFERMESAPROC>("glXCopySubBufferMESA");
     if (!copy) return nullptr;
-    const Window drawable = info.info.x11.window;
-    return std::unique_ptr<SubBufferPresenter>(new SubBufferPresenter([=](const render::PixelBox& a) {
-        copy(display, drawable, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
-    }));
+    return std::unique_ptr<SubBufferPresenter>(
+        new SubBufferPresenter(window, std::make_unique<X11>(X11{display, info.info.x11.window, copy})));
 }
 
-void SubBufferPresenter::present(std::span<const render::PixelBox> areas) {
+void SubBufferPresenter::windowResized() const { SDL_GL_SwapWindow(window_); }
+
+std::optional<PixelSize> SubBufferPresenter::present(std::span<const render::PixelBox> areas, PixelSize drawn) {
+    // The driver's back buffer has the size the window had at the last swap; a frame drawn at
+    // another size goes out by a swap, which also hands the driver the size of now.
+    const std::optional<PixelSize> now = x11_->size();
+    if (!now || *now != drawn) {
+        SDL_GL_SwapWindow(window_);
+        if (now) return now;
+        return drawn;
+    }
     // Each copy is a round trip to the X server in the game's thread: a few larger ones cost
     // less than one for each area the renderer drew.
     merged_.clear();
     for (const render::PixelBox& a : areas) merged_.add(a);
-    for (const render::PixelBox& a : merged_.areas()) copy_(a);
+    gCopyFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteCopyError);
+    for (const render::PixelBox& a : merged_.areas())
+        x11_->copy(x11_->display, x11_->window, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    XSync(x11_->display, False);  // every error of the copies arrives while our handler is set
+    XSetErrorHandler(previous);
+    if (!gCopyFailed) return std::nullopt;
+    // The window changed size again since the check: start afresh at its size.
+    SDL_GL_SwapWindow(window_);
+    return x11_->size().value_or(drawn);
 }
 
 }  // namespace host

@@ -8,11 +8,16 @@
 // offers it, and the back buffer keeps every pixel (the extension copies, it never swaps),
 // so the renderer can draw only what changed.
 //
+// The driver learns a window's new size only at a swap, and a copy outside the back buffer
+// it holds is an X error that ends the program. So the presenter checks the window's real
+// size before copying, swaps instead when it changed, and tells the host the new size.
+//
 // A GPU presents without that copy and swaps in step with the display, so a hardware
 // context keeps the plain swap.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/render/damage.h"
@@ -21,22 +26,34 @@ struct SDL_Window;
 
 namespace host {
 
+struct PixelSize {
+    int width = 0, height = 0;
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
 class SubBufferPresenter {
 public:
     // For the window whose context is current: null unless that context is GLX on X11, with
     // GLX_MESA_copy_sub_buffer, and drawn in software.
     static std::unique_ptr<SubBufferPresenter> make(SDL_Window* window);
+    ~SubBufferPresenter();
 
-    // Shows the given areas of the back buffer (rows counted from the bottom, as GL does).
-    void present(std::span<const render::PixelBox> areas);
+    // Shows the given areas (rows counted from the bottom, as GL does) of a frame drawn at
+    // `drawn` size. When the window has another size now, or a copy failed, the window is
+    // swapped whole instead and its size is returned: the host draws the next frame whole at
+    // that size.
+    std::optional<PixelSize> present(std::span<const render::PixelBox> areas, PixelSize drawn);
+    // After the host heard of a new window size: a swap, so the driver takes that size.
+    void windowResized() const;
 
 private:
-    using CopyArea = std::function<void(const render::PixelBox&)>;
-    explicit SubBufferPresenter(CopyArea copy) : copy_(std::move(copy)) {}
+    struct X11;
+    SubBufferPresenter(SDL_Window* window, std::unique_ptr<X11> x11);
 
     static constexpr size_t kMostCopies = 4;
 
-    CopyArea copy_;
+    SDL_Window* window_;
+    std::unique_ptr<X11> x11_;
     render::DamageRegion merged_{kMostCopies};
 };
 

@@ -180,6 +180,7 @@ int runWindow(const Options& options) {
                         geometry = geometryOf(video.window);
                         engine.setFrameSize({float(geometry.drawableWidth), float(geometry.drawableHeight)});
                         renderer.setViewportSize(geometry.drawableWidth, geometry.drawableHeight);
+                        if (presenter) presenter->windowResized();
                         break;
                     case WindowRequest::None: break;
                 }
@@ -195,10 +196,15 @@ int runWindow(const Options& options) {
             const Uint64 now = SDL_GetPerformanceCounter();
             // A frame that looks like the last one draws nothing and is not presented.
             if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()))) {
-                if (presenter)
-                    presenter->present(renderer.drawnAreas());
-                else
+                if (!presenter) {
                     SDL_GL_SwapWindow(video.window);
+                } else if (auto size = presenter->present(renderer.drawnAreas(),
+                                                          {geometry.drawableWidth, geometry.drawableHeight})) {
+                    // The window has another size than SDL last told us: X11 counts in pixels.
+                    geometry = {size->width, size->height, size->width, size->height};
+                    engine.setFrameSize({float(size->width), float(size->height)});
+                    renderer.setViewportSize(size->width, size->height);
+                }
             }
             last = now;
             // Frames fall due on a grid of the frame interval, presented or not.
