@@ -444,6 +444,9 @@ int main() {
         EM_ASM({ Module.shapeNoWebGL(); });
         return 0;
     }
+    // The context may have been lost before the game started (the page made it): nothing is
+    // drawn until the browser restores it, then everything is made again (onContextRestored).
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) page->renderer.setContextAvailable(false);
     EM_ASM({ performance.mark('context'); });
     readCanvasSize();
     page->renderer.setViewportSize(page->width, page->height);

@@ -5,7 +5,7 @@ var sp = window.shapePuzzle = window.shapePuzzle || {};
 var mark = function(name) { if (window.performance && performance.mark) performance.mark(name); };
 mark('script');
 var query = new URLSearchParams(location.search);
-Module.canvas = document.getElementById('canvas');
+Module.canvas = Module.canvas || document.getElementById('canvas');
 Module.shapeTestMode = query.has('test');
 Module.shapeSeed = parseInt(query.get('seed') || '0', 10);
 Module.shapeLevel = parseInt(query.get('level') || '0', 10);

@@ -1,7 +1,8 @@
 // The page's life as a tablet sees it: a hidden page is the background notice and a shown one
 // the foreground notice, in the game's order, with sound paused and resumed and no frame run
 // while hidden; the canvas is sharp at the device pixel ratio and follows a resize, touches
-// landing where they are drawn; Escape and the history's back are the Back key.
+// landing where they are drawn; Escape and the history's back are the Back key; a drawing
+// context lost (and given back) before or after the start.
 import {Fingers, PNG, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
 
 const audio = async (page, from) => (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(from);
@@ -91,6 +92,31 @@ await run('web lifecycle', async ({server, browser}) => {
   await until(page, (d) => d.scene === 'HelloWorld', 'the main screen after the back gesture');
   check(page.url() === url, `the back gesture left the page for ${page.url()}`);
   check((await evaluate(page, 'history.length')) >= 2, 'the guard entry is gone');
+
+  // A context the browser takes back before the game has started (a browser starting up does
+  // that): the game still starts drawing, on a new one.
+  const context = await browser.createBrowserContext();
+  const early = await openPage(context, null);
+  await early.evaluateOnNewDocument(() => {
+    const make = HTMLCanvasElement.prototype.getContext;
+    let first = true;
+    HTMLCanvasElement.prototype.getContext = function(...args) {
+      const gl = make.apply(this, args);
+      if (gl && first) {
+        first = false;
+        gl.getExtension('WEBGL_lose_context').loseContext();
+      }
+      return gl;
+    };
+  });
+  await early.goto(server.url, {waitUntil: 'load'});
+  await waitFor(early, 'window.shapePuzzle && window.shapePuzzle.firstFrame', 'the first frame after an early lost context');
+  await nextFrames(early);
+  const shot = PNG.sync.read(await early.screenshot());
+  let sky = 0;  // the main screen is mostly blue sky
+  for (let i = 0; i < shot.data.length; i += 4) if (shot.data[i + 2] > shot.data[i] + 40) ++sky;
+  check(sky / (shot.width * shot.height) > 0.2, `after an early lost context only ${sky} pixels show the sky`);
+  await context.close();
 });
 
 async function nextFrames(page) {
