@@ -85,8 +85,7 @@ std::optional<PixelSize> SubBufferPresenter::present(std::span<const render::Pix
     const std::optional<PixelSize> now = x11_->size();
     if (!now || *now != drawn) {
         SDL_GL_SwapWindow(window_);
-        if (now) return now;
-        return drawn;
+        return now.value_or(drawn);
     }
     // Each copy is a round trip to the X server in the game's thread: a few larger ones cost
     // less than one for each area the renderer drew.

@@ -38,20 +38,18 @@ WindowGeometry geometryOf(SDL_Window* window) {
 
 struct SdlVideo {
     ~SdlVideo() {
+        close();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void close() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        context = nullptr;
+        window = nullptr;
     }
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 };
-
-void closeVideo(SdlVideo& video) {
-    if (video.context) SDL_GL_DeleteContext(video.context);
-    if (video.window) SDL_DestroyWindow(video.window);
-    video.context = nullptr;
-    video.window = nullptr;
-}
 
 // Null when the window and its current context are made, else what failed.
 const char* openWindow(const Options& options, SdlVideo& video) {
@@ -83,7 +81,7 @@ const char* openVideo(const Options& options, bool x11, SdlVideo& video,
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
         if (!openWindow(options, video)) presenter = SubBufferPresenter::make(video.window);
         // Destroying the last GL window unloads SDL's GL library, so the next one reads the hint again.
-        if (!presenter) closeVideo(video);
+        if (!presenter) video.close();
     }
     if (!presenter) {
         // Through GLX an ES context fails on some desktops; EGL gives one.
