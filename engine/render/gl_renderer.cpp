@@ -61,18 +61,13 @@ varying vec4 v_color;
     return s;
 }
 
+// Its status is asked only when the program it joins fails to link: every question waits for
+// the driver, which may compile on another thread or in another process meanwhile.
 GLuint compile(GLenum kind, const std::string& source) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        core::warn(std::string("renderer: shader does not compile: ") + log);
-    }
     return shader;
 }
 
@@ -181,8 +176,11 @@ GlRenderer::GlRenderer(ContextProbe currentContext)
 
 GlRenderer::~GlRenderer() {
     if (canDraw() && currentContext_() == namesContext_) {
-        for (const Program& p : programs_)
+        for (const Program& p : programs_) {
             if (p.name) glDeleteProgram(p.name);
+            for (GLuint shader : p.shaders)
+                if (shader) glDeleteShader(shader);
+        }
         GLuint buffers[] = {vertexBuffer_, indexBuffer_};
         glDeleteBuffers(2, buffers);
         if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -214,7 +212,7 @@ bool GlRenderer::canDraw() const { return contextAvailable_ && currentContext_()
 void GlRenderer::forgetTarget() {
     targetFramebuffer_ = targetTexture_ = 0;
     targetWidth_ = targetHeight_ = 0;
-    targetFailed_ = false;
+    targetChecked_ = targetFailed_ = false;
     historyValid_ = false;
 }
 
@@ -280,31 +278,41 @@ void GlRenderer::makePrograms() {
     programsMade_ = true;
     ++programBuilds_;
     // The one-texture program draws most of every frame; the others come as batches need them.
-    programFor(1);
+    buildProgram(1);
 }
 
-GlRenderer::Program& GlRenderer::programFor(int units) {
+void GlRenderer::buildProgram(int units) {
     Program& p = programs_[size_t(units)];
-    if (p.name) return p;
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader(units));
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader(units));
+    p.shaders = {compile(GL_VERTEX_SHADER, vertexShader(units)), compile(GL_FRAGMENT_SHADER, fragmentShader(units))};
     p.name = glCreateProgram();
-    glAttachShader(p.name, vs);
-    glAttachShader(p.name, fs);
+    for (GLuint shader : p.shaders) glAttachShader(p.name, shader);
     glBindAttribLocation(p.name, kPosition, "a_position");
     glBindAttribLocation(p.name, kUv, "a_uv");
     if (units > 1) glBindAttribLocation(p.name, kUnit, "a_unit");
     glBindAttribLocation(p.name, kColor, "a_color");
     glLinkProgram(p.name);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+}
+
+GlRenderer::Program& GlRenderer::programFor(int units) {
+    Program& p = programs_[size_t(units)];
+    if (!p.name) buildProgram(units);
+    if (p.ready) return p;
+    // The first use: from here on every call waits for the link.
     GLint ok = 0;
     glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
+        for (GLuint shader : p.shaders) {
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            if (ok) continue;
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            core::warn(std::string("renderer: shader does not compile: ") + log);
+        }
         glGetProgramInfoLog(p.name, sizeof log, nullptr, log);
         core::warn(std::string("renderer: shader program does not link: ") + log);
     }
+    for (GLuint& shader : p.shaders) glDeleteShader(shader), shader = 0;
+    p.ready = true;
     glUseProgram(p.name);
     currentProgram_ = p.name;
     p.projectionLocation = glGetUniformLocation(p.name, "u_projection");
@@ -362,11 +370,10 @@ bool GlRenderer::ensureResources() {
     return programs_[1].name != 0;
 }
 
-bool GlRenderer::ensureTarget() {
-    if (targetFailed_) return false;
-    if (targetFramebuffer_ && targetWidth_ == viewportWidth_ && targetHeight_ == viewportHeight_) return true;
+void GlRenderer::buildTarget() {
     // A new target (or a new size) holds nothing yet.
     historyValid_ = false;
+    targetChecked_ = false;
     if (!targetTexture_) glGenTextures(1, &targetTexture_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targetTexture_);
@@ -380,6 +387,17 @@ bool GlRenderer::ensureTarget() {
     if (!targetFramebuffer_) glGenFramebuffers(1, &targetFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(hostFramebuffer_));
+    targetWidth_ = viewportWidth_;
+    targetHeight_ = viewportHeight_;
+    nearest_[targetTexture_] = true;
+}
+
+bool GlRenderer::ensureTarget() {
+    if (targetFailed_) return false;
+    if (!targetFramebuffer_ || targetWidth_ != viewportWidth_ || targetHeight_ != viewportHeight_) buildTarget();
+    if (targetChecked_) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(hostFramebuffer_));
     if (!complete) {
@@ -391,10 +409,19 @@ bool GlRenderer::ensureTarget() {
         targetFailed_ = true;
         return false;
     }
-    targetWidth_ = viewportWidth_;
-    targetHeight_ = viewportHeight_;
-    nearest_[targetTexture_] = true;
+    targetChecked_ = true;
     return true;
+}
+
+void GlRenderer::prepare() {
+    if (!canDraw()) return;
+    if (namesContext_ && currentContext_() != namesContext_) forgetNames();
+    ensureResources();
+    if (!surfaceKeeps_ && viewportWidth_ > 0 && viewportHeight_ > 0 && !targetFailed_ && !targetFramebuffer_) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &hostFramebuffer_);
+        buildTarget();
+    }
+    glFlush();
 }
 
 void GlRenderer::presentTarget() {
@@ -642,6 +669,8 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         ++framesSkipped_;
         return false;
     }
+    // Before the uploads, so that reading the link's outcome does not wait for them as well.
+    programFor(1);
     const bool sized = viewportWidth_ > 0 && viewportHeight_ > 0;
     bool useTarget = false;
     if (!surfaceKeeps_ && sized) {

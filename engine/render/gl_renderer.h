@@ -92,6 +92,10 @@ public:
     // then copies the colour target onto it again. Off by default.
     void setPresentsEveryFrame(bool every) { presentsEveryFrame_ = every; }
 
+    // Makes what the first frame needs and hands it to the driver without waiting for any of
+    // it, so that a host can let the GPU compile while the game loads; the first frame then
+    // reads the outcome. Optional: the first frame makes whatever is still missing.
+    void prepare();
     bool drawFrame(const core::DrawList& list) override;
     void forgetFrame() override { historyValid_ = false; }
     void reinitPrimitiveState() override;
@@ -109,7 +113,7 @@ public:
     size_t framesSkipped() const { return framesSkipped_; }
     size_t framesUnchanged() const { return framesUnchanged_; }
     size_t framesPartial() const { return framesPartial_; }
-    // Times the shader programs were made afresh (the first frame and after each
+    // Times the shader programs were made afresh (the first frame or prepare, and after each
     // reloadShaders); programs for more textures are added as batches first need them.
     size_t programBuilds() const { return programBuilds_; }
 
@@ -124,6 +128,8 @@ private:
     struct Pass;
     struct Program {
         unsigned name = 0;
+        std::array<unsigned, 2> shaders{};  // until the first use has read the link's outcome
+        bool ready = false;                 // that first use is past
         int projectionLocation = -1;
         std::array<float, 4> projection{};  // the value last set
     };
@@ -132,7 +138,8 @@ private:
     bool ensureResources();
     void forgetNames();
     void makePrograms();
-    Program& programFor(int units);
+    void buildProgram(int units);
+    Program& programFor(int units);  // ready for drawing
     void useProgram(int units, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
@@ -145,7 +152,8 @@ private:
     void record(const core::DrawList& list);
     void buildBatches(size_t first, const core::DrawList& list);
     void emit(size_t quad);
-    bool ensureTarget();
+    void buildTarget();
+    bool ensureTarget();  // built and known to be complete
     void forgetTarget();
     void presentTarget();
 
@@ -176,7 +184,8 @@ private:
     // The colour target, when the surface does not keep its pixels.
     unsigned targetFramebuffer_ = 0, targetTexture_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
-    bool targetFailed_ = false;  // no complete framebuffer here: whole frames onto the surface
+    bool targetChecked_ = false;  // its completeness asked since it was built
+    bool targetFailed_ = false;   // no complete framebuffer here: whole frames onto the surface
     int hostFramebuffer_ = 0;
 
     // The last frame drawn, quad by quad, to tell what changed.

@@ -450,6 +450,9 @@ int main() {
     EM_ASM({ performance.mark('context'); });
     readCanvasSize();
     page->renderer.setViewportSize(page->width, page->height);
+    // The browser's GPU process compiles while the game decodes its first images.
+    page->renderer.prepare();
+    EM_ASM({ performance.mark('prepared'); });
 
     core::EngineServices services;
     services.sound = &page->sound;

@@ -411,6 +411,52 @@ TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
     }
 }
 
+// A host may have the programs and the colour target made ahead (the browser compiles them
+// while the game loads); whatever happens before the first frame, that frame is the same.
+TEST_F(RendererTest, AFramePreparedAheadComesOutTheSame) {
+    auto& a = image("quadrants.png", {300, 400});
+    a.setScale(3, 2);
+    a.setRotation(20);
+    image("half_red.png", {320, 420}).setScale(6, 6);
+    const core::Image before = draw();
+    render::GlRenderer& r = *surface.renderer;
+
+    struct Case {
+        const char* name;
+        std::function<void()> beforeFrame;
+    };
+    const std::vector<Case> cases = {
+        {"prepared once", [&] { r.prepare(); }},
+        {"prepared twice", [&] { r.prepare(), r.prepare(); }},
+        {"prepared at another size, resized back",
+         [&] { r.setViewportSize(256, 192), r.prepare(), r.setViewportSize(512, 384); }},
+        {"prepared with no context current",
+         [&] {
+             surface.context->release();
+             r.prepare();
+             ASSERT_TRUE(surface.context->makeCurrent());
+         }},
+    };
+    for (bool keeps : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keeps ? "" : ", through the colour target"));
+            ASSERT_TRUE(surface.context->recreateContext());
+            r.setSurfaceKeepsPixels(keeps);
+            const size_t builds = r.programBuilds();
+            const int warnings = core::warningCount();
+            c.beforeFrame();
+            engine->frame(0);
+            EXPECT_EQ(r.programBuilds(), builds + 1);
+            EXPECT_EQ(core::warningCount(), warnings);
+            EXPECT_TRUE(surface.read().rgba == before.rgba) << "the first frame differs";
+            a.setRotation(25);
+            const core::Image turned = draw();
+            a.setRotation(20);
+            EXPECT_TRUE(draw().rgba == before.rgba) << "a later frame differs";
+            EXPECT_FALSE(turned.rgba == before.rgba);
+        }
+}
+
 // Once uploaded, an image read from a file lives in the driver only; a lost context reads the
 // file again. Pixels made in memory (the placeholder) cannot be read again and stay.
 TEST_F(RendererTest, UploadedImagesLeaveTheirPixelsToTheDriverUntilALostContext) {
