@@ -14,7 +14,9 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {launch, serve} from '../tests/browser.mjs';
 
-const runs = parseInt(process.argv[2] || '9', 10);
+// The empty page alone varies by a quarter from run to run on a shared machine: the medians
+// of 15 keep the ratio steady (about 20 s in all).
+const runs = parseInt(process.argv[2] || '15', 10);
 const siteDir = process.argv[3];
 const kDownloadBudget = 3 * 1024 * 1024;
 const kRatioBudget = 1.5;
