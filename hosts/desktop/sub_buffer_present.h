@@ -15,7 +15,6 @@
 // A GPU presents without that copy and swaps in step with the display, so a hardware
 // context keeps the plain swap.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>

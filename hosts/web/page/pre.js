@@ -67,10 +67,7 @@ Module.preInit.push(function() {
     removeRunDependency('first files');
   };
   var fetchFirst = function() {
-    fetch('shape-puzzle.data', {cache: 'no-store'}).then(function(response) {
-      if (!response.ok) throw new Error('HTTP ' + response.status);
-      return response.arrayBuffer();
-    }).then(gotFirst, function(error) {
+    fetchBytes('shape-puzzle.data', {cache: 'no-store'}).then(gotFirst, function(error) {
       console.warn('the game\'s files: cannot load the first (' + error + '); trying again');
       setTimeout(fetchFirst, 1000);
     });
@@ -84,6 +81,14 @@ Module.preInit.push(function() {
     } catch (e) {}
   }
 });
+
+// A file's bytes; an HTTP error fails like a lost network.
+function fetchBytes(url, init) {
+  return fetch(url, init).then(function(response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  });
+}
 
 // A package (make-site.mjs): a 4-byte little-endian length, a JSON list of [name, size], then
 // the files' bytes. Written into /assets.
@@ -106,16 +111,11 @@ function restoreProgress(entries) {
 }
 
 // The first data package has only the main screen's files; the rest comes in a second one
-// (make-site.mjs), fetched once the game's own files are in: fetched alongside, it slows them. The main screen starts without it and the page writes it
-// into /assets after the first frame; until then the game holds the player's input
-// (sp_rest_in releases it). A level from the address, and the tests, wait for it before main.
+// (make-site.mjs), fetched once the game's own files are in: fetched alongside, it slows them.
+// The main screen starts without it and the page writes it into /assets after the first
+// frame; until then the game holds the player's input (sp_rest_in releases it). A level from
+// the address, and the tests, wait for it before main.
 var restBytes = null;
-function fetchRest() {
-  return fetch('shape-puzzle-rest.data').then(function(response) {
-    if (!response.ok) throw new Error('HTTP ' + response.status);
-    return response.arrayBuffer();
-  });
-}
 var restWritten = false;
 function writeRest(buffer) {
   if (restWritten) return;
@@ -128,15 +128,11 @@ var restTries = 0;
 function restFailed(error) {
   console.warn('the game\'s files: cannot load the rest (' + error + '); trying again');
   restBytes = new Promise(function(resolve) { setTimeout(resolve, Math.min(5000, 250 * ++restTries)); })
-    .then(function() { return fetch('shape-puzzle-rest.data', {cache: 'no-store'}); })
-    .then(function(response) {
-      if (!response.ok) throw new Error('HTTP ' + response.status);
-      return response.arrayBuffer();
-    });
+    .then(function() { return fetchBytes('shape-puzzle-rest.data', {cache: 'no-store'}); });
   return restBytes;
 }
 function whenRest(then) {
-  if (!restBytes) restBytes = fetchRest();
+  if (!restBytes) restBytes = fetchBytes('shape-puzzle-rest.data');
   restBytes.then(then, function(error) { return restFailed(error).then(then, function() { whenRest(then); }); });
 }
 Module.preRun = Module.preRun || [];
