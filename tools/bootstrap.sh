@@ -31,7 +31,7 @@ install_missing() {
 
 configure_and_build() {
     local jobs
-    jobs="$(nproc 2>/dev/null || echo 2)"
+    jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
     mkdir -p "$BUILD_DIR"
     local log="$BUILD_DIR/build.log"
     # The build talks only when it fails; the whole log stays in build.log.

@@ -41,7 +41,7 @@ fetch() {
 
 build() {
     local src="$DEPS/src/unpacked" jobs
-    jobs="$(nproc 2>/dev/null || echo 2)"
+    jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
     echo "web setup: building zlib, libpng and pugixml with emcc into $PREFIX" >&2
     rm -rf "$DEPS/work" && mkdir -p "$DEPS/work" "$PREFIX"
 

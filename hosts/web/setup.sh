@@ -46,7 +46,7 @@ log="$WEB/build.log"
             -DCMAKE_PREFIX_PATH="$WEB/deps/prefix" -DCMAKE_FIND_ROOT_PATH="$WEB/deps/prefix" \
             -DSHAPE_WEB_ASSETS="$BUILD_DIR/assets"
     fi
-    cmake --build "$WEB" -j "$(nproc 2>/dev/null || echo 2)"
+    cmake --build "$WEB" -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 } > "$log" 2>&1 || {
     tail -n 60 "$log" >&2
     echo "web setup: the browser build failed; the whole log is $log" >&2
