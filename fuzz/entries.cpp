@@ -10,7 +10,7 @@
 #include "engine/core/property_list.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/texture.h"
-#include "hosts/desktop/script.h"
+#include "hosts/script/script.h"
 
 namespace fuzzing {
 namespace {

@@ -1,23 +1,10 @@
 #include "host_bridge.h"
 
-#include <cmath>
-
 #include "app/entry_points.h"
 #include "engine/render/egl_surface.h"
+#include "hosts/common/game_start.h"
 
 namespace bridge {
-
-double clampFrameTime(double seconds) {
-    if (!(seconds > 0)) return 0;  // also NaN
-    return seconds < kMaxFrameTime ? seconds : kMaxFrameTime;
-}
-
-double FrameClock::tick(TimePoint now) {
-    const std::optional<TimePoint> last = last_;
-    last_ = now;
-    if (!last) return nominal_;
-    return clampFrameTime(std::chrono::duration<double>(now - *last).count());
-}
 
 HostBridge::HostBridge(core::HostServices& host) : host_(host) { renderer_.setPresentsEveryFrame(true); }
 
@@ -32,31 +19,34 @@ bool HostBridge::configure(BridgeConfig config) {
 }
 
 void HostBridge::surfaceCreated(int width, int height) {
-    if (!engine_) {
-        core::EngineServices services;
-        services.sound = &sound_;
-        services.host = &host_;
-        services.renderer = &renderer_;
-        engine_ = std::make_unique<core::Engine>(core::EngineConfig{config_.assetRoot, config_.settingsFile},
-                                                 std::move(services));
-    }
-    if (engine_->ended()) return;
+    if (engine_ && engine_->ended()) return;
     // The picture fills the surface as it is now, and touches map through the same size.
     renderer_.setViewportSize(width, height);
     // A surface that keeps its pixels across swaps needs no colour target of our own.
     renderer_.setSurfaceKeepsPixels(render::keepPixelsAcrossSwaps());
-    game::onSurfaceCreated(width, height);
+    if (!engine_) {
+        host::GameStart start;
+        start.config = {config_.assetRoot, config_.settingsFile};
+        start.services.sound = &sound_;
+        start.services.host = &host_;
+        start.services.renderer = &renderer_;
+        start.width = width;
+        start.height = height;
+        engine_ = host::startGame(std::move(start));
+    } else {
+        game::onSurfaceCreated(width, height);
+    }
     clock_.reset();  // making or restoring the surface is no frame time
 }
 
 bool HostBridge::frame() {
     if (!engine_) return true;
-    return step(clock_.tick(FrameClock::TimePoint::clock::now()));
+    return step(clock_.tick(host::FrameClock::TimePoint::clock::now()));
 }
 
 bool HostBridge::step(double seconds) {
     if (!engine_) return true;
-    frameDrawn_ = engine_->frame(clampFrameTime(seconds));
+    frameDrawn_ = engine_->frame(host::clampFrameTime(seconds));
     return !engine_->ended();
 }
 

@@ -6,7 +6,6 @@
 // Everything here runs on the host's rendering thread. A host that receives input on another
 // thread (an Android UI thread) queues it onto the rendering thread first.
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,30 +14,9 @@
 #include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
 #include "engine/render/gl_renderer.h"
+#include "hosts/common/frame_step.h"
 
 namespace bridge {
-
-// The longest frame the game is stepped by. A host that stalls (a debugger, a slow surface
-// recreation) would otherwise make every timer and animation jump at once.
-inline constexpr double kMaxFrameTime = 0.1;
-
-// Clamps a host's frame time to [0, kMaxFrameTime]; NaN counts as 0.
-double clampFrameTime(double seconds);
-
-// Measures frame times from a monotonic clock. The first frame after a start or a reset takes
-// the nominal interval, so a frame after a pause does not carry the time spent away.
-class FrameClock {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-    explicit FrameClock(double nominal = 1.0 / 60) : nominal_(nominal) {}
-    // The clamped time since the previous tick.
-    double tick(TimePoint now);
-    void reset() { last_.reset(); }
-
-private:
-    double nominal_;
-    std::optional<TimePoint> last_;
-};
 
 struct BridgeConfig {
     std::filesystem::path assetRoot = "assets";
@@ -94,7 +72,7 @@ private:
     BridgeConfig config_;
     audio::SilentSoundEngine sound_;
     render::GlRenderer renderer_;
-    FrameClock clock_;
+    host::FrameClock clock_;
     bool frameDrawn_ = false;
     std::unique_ptr<core::Engine> engine_;  // last: it borrows the services above
 };

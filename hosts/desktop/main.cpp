@@ -16,7 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/read_file.h"
 #include "options.h"
-#include "script.h"
+#include "hosts/script/script.h"
 #include "script_driver.h"
 
 namespace {

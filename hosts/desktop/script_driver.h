@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "options.h"
-#include "script.h"
+#include "hosts/script/script.h"
 
 namespace host {
 

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <memory>
 
-#include "app/entry_points.h"
-#include "app/screens.h"
 #include "engine/audio/sdl_sound_engine.h"
 #include "engine/core/engine.h"
 #include "engine/core/texture.h"
 #include "engine/render/egl_surface.h"
 #include "engine/render/gl_renderer.h"
 #include "frame_pacer.h"
+#include "hosts/common/frame_step.h"
+#include "hosts/common/game_start.h"
 #include "sub_buffer_present.h"
 #include "window_input.h"
 
@@ -140,17 +140,19 @@ int runWindow(const Options& options) {
     // A back buffer that keeps its pixels lets a frame draw only what changed.
     renderer.setSurfaceKeepsPixels(presenter || render::keepPixelsAcrossSwaps());
 
-    core::EngineServices services;
-    services.sound = sound.get();
-    services.host = &host;
-    services.renderer = &renderer;
-    if (options.seed) services.random = core::seededRandom(*options.seed);
+    GameStart start;
+    start.config = {assets, options.settings ? *options.settings : core::SettingsStore::defaultPath()};
+    start.services.sound = sound.get();
+    start.services.host = &host;
+    start.services.renderer = &renderer;
+    if (options.seed) start.services.random = core::seededRandom(*options.seed);
+    start.width = geometry.drawableWidth;
+    start.height = geometry.drawableHeight;
+    start.level = options.level;
+    start.settleLevel = false;
     {
-        core::Engine engine({assets, options.settings ? *options.settings : core::SettingsStore::defaultPath()},
-                            std::move(services));
-        game::onLibraryLoaded(nullptr);
-        game::onSurfaceCreated(geometry.drawableWidth, geometry.drawableHeight);
-        if (options.level) engine.replaceScene(game::levelScene(options.level));
+        auto running = startGame(std::move(start));
+        core::Engine& engine = *running;
 
         WindowInput input(engine);
         bool fullscreen = options.fullscreen;

@@ -1,51 +1,26 @@
 #include "window_input.h"
 
 #include <algorithm>
-#include <set>
 
 namespace host {
 
-double frameStep(double measuredSeconds, double interval) {
-    if (measuredSeconds >= interval * 0.8 && measuredSeconds <= interval * 1.2) return interval;
-    return std::clamp(measuredSeconds, 0.0, 0.1);
-}
-
-void WindowInput::touch(core::TouchPhase phase, int id, core::Vec2 pixel) {
-    const core::TouchInput finger{id, pixel};
-    engine_.touches(phase, {&finger, 1});
-}
-
-int WindowInput::fingerSlot(SDL_FingerID finger) {
-    if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second.first;
-    // Small ids, reused once a finger lifts; 0 is the mouse.
-    std::set<int> used;
-    for (const auto& [sdl, slot] : fingers_) used.insert(slot.first);
-    int id = 1;
-    while (used.count(id)) ++id;
-    return id;
+void WindowInput::touch(core::TouchPhase phase, const std::optional<core::TouchInput>& finger) {
+    if (finger) engine_.touches(phase, {&*finger, 1});
 }
 
 void WindowInput::cancelTouches() {
-    if (mouseDown_) {
-        mouseDown_ = false;
-        touch(core::TouchPhase::Cancelled, 0, mousePixel_);
-    }
-    auto fingers = std::move(fingers_);
-    fingers_.clear();
-    for (const auto& [sdl, slot] : fingers) touch(core::TouchPhase::Cancelled, slot.first, slot.second);
+    for (const auto& finger : fingers_.cancelAll()) touch(core::TouchPhase::Cancelled, finger);
 }
 
 void WindowInput::enterBackground() {
-    if (background_) return;
-    background_ = true;
-    cancelTouches();
+    std::vector<core::TouchInput> cancelled;
+    if (!fingers_.enterBackground(cancelled)) return;
+    for (const auto& finger : cancelled) touch(core::TouchPhase::Cancelled, finger);
     engine_.enterBackground();
 }
 
 void WindowInput::enterForeground() {
-    if (!background_) return;
-    background_ = false;
-    engine_.enterForeground();
+    if (fingers_.enterForeground()) engine_.enterForeground();
 }
 
 WindowRequest WindowInput::handle(const SDL_Event& e, const WindowGeometry& g) {
@@ -63,45 +38,27 @@ WindowRequest WindowInput::handle(const SDL_Event& e, const WindowGeometry& g) {
 
         case SDL_MOUSEBUTTONDOWN:
             // SDL's copies of touch events: the fingers arrive on their own.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
-            mouseDown_ = true;
-            mousePixel_ = mousePixel(e.button.x, e.button.y);
-            touch(core::TouchPhase::Began, 0, mousePixel_);
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            touch(core::TouchPhase::Began, fingers_.mouse(core::TouchPhase::Began, mousePixel(e.button.x, e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            mousePixel_ = mousePixel(e.motion.x, e.motion.y);
-            touch(core::TouchPhase::Moved, 0, mousePixel_);
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            touch(core::TouchPhase::Moved, fingers_.mouse(core::TouchPhase::Moved, mousePixel(e.motion.x, e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-            mouseDown_ = false;
-            mousePixel_ = mousePixel(e.button.x, e.button.y);
-            touch(core::TouchPhase::Ended, 0, mousePixel_);
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            touch(core::TouchPhase::Ended, fingers_.mouse(core::TouchPhase::Ended, mousePixel(e.button.x, e.button.y)));
             break;
 
-        case SDL_FINGERDOWN: {
-            const int id = fingerSlot(e.tfinger.fingerId);
-            const core::Vec2 p = fingerPixel(e.tfinger);
-            fingers_[e.tfinger.fingerId] = {id, p};
-            touch(core::TouchPhase::Began, id, p);
+        case SDL_FINGERDOWN:
+            touch(core::TouchPhase::Began, fingers_.down(e.tfinger.fingerId, fingerPixel(e.tfinger)));
             break;
-        }
-        case SDL_FINGERMOTION: {
-            auto it = fingers_.find(e.tfinger.fingerId);
-            if (it == fingers_.end()) break;  // went down before we were listening
-            it->second.second = fingerPixel(e.tfinger);
-            touch(core::TouchPhase::Moved, it->second.first, it->second.second);
+        case SDL_FINGERMOTION:
+            touch(core::TouchPhase::Moved, fingers_.moved(e.tfinger.fingerId, fingerPixel(e.tfinger)));
             break;
-        }
-        case SDL_FINGERUP: {
-            auto it = fingers_.find(e.tfinger.fingerId);
-            if (it == fingers_.end()) break;
-            const int id = it->second.first;
-            fingers_.erase(it);
-            touch(core::TouchPhase::Ended, id, fingerPixel(e.tfinger));
+        case SDL_FINGERUP:
+            touch(core::TouchPhase::Ended, fingers_.lifted(e.tfinger.fingerId, fingerPixel(e.tfinger)));
             break;
-        }
 
         case SDL_KEYDOWN:
             if (e.key.repeat) break;

@@ -5,10 +5,8 @@
 
 #include <SDL.h>
 
-#include <cstdint>
-#include <map>
-
 #include "engine/core/engine.h"
+#include "hosts/common/finger_tracker.h"
 
 namespace host {
 
@@ -20,12 +18,6 @@ struct WindowGeometry {
 
 enum class WindowRequest { None, Quit, ToggleFullscreen, Resized };
 
-// Frame time for one displayed frame. Near the frame interval it is exactly the interval, so
-// a 60 Hz display with vsync steps the game by the same 1/60 s as the script driver, jitter
-// and all; far off it (no vsync, another refresh rate, a stall) it is the time measured, at
-// most 0.1 s so a stall slows the game instead of leaping it forward.
-double frameStep(double measuredSeconds, double interval);
-
 class WindowInput {
 public:
     // `engine` must outlive this.
@@ -34,21 +26,17 @@ public:
 
     // Handles one event; what is left for the window itself comes back as a request.
     WindowRequest handle(const SDL_Event& event, const WindowGeometry& geometry);
-    bool inBackground() const { return background_; }
+    bool inBackground() const { return fingers_.inBackground(); }
     // Ends every finger and the mouse press still down, as cancelled.
     void cancelTouches();
 
 private:
-    void touch(core::TouchPhase phase, int id, core::Vec2 pixel);
+    void touch(core::TouchPhase phase, const std::optional<core::TouchInput>& finger);
     void enterBackground();
     void enterForeground();
-    int fingerSlot(SDL_FingerID finger);
 
     core::Engine& engine_;
-    bool mouseDown_ = false;
-    core::Vec2 mousePixel_;
-    std::map<SDL_FingerID, std::pair<int, core::Vec2>> fingers_;  // SDL finger -> our id, last pixel
-    bool background_ = false;
+    FingerTracker fingers_;
 };
 
 }  // namespace host

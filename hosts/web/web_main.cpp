@@ -17,20 +17,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/entry_points.h"
-#include "app/screens.h"
 #include "engine/core/engine.h"
 #include "engine/core/sound_engine.h"
 #include "engine/render/gl_renderer.h"
-#include "hosts/desktop/dump.h"
-#include "hosts/desktop/script.h"
+#include "hosts/common/finger_tracker.h"
+#include "hosts/common/frame_step.h"
+#include "hosts/common/game_start.h"
+#include "hosts/script/command_loop.h"
 #include "web_sound_engine.h"
 
 namespace web {
@@ -39,7 +39,6 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kAssets = "/assets";
 constexpr const char* kSettings = "/progress/settings";  // page/pre.js mounts /progress
-constexpr double kFrame = 1.0 / 60;
 
 // The page shows no advertising and never leaves itself: a request is only written down.
 class WebHost final : public core::HostServices {
@@ -77,18 +76,14 @@ struct Page {
     render::GlRenderer renderer;
     std::unique_ptr<core::Engine> engine;
     bool testMode = false;
-    bool hidden = false;
     bool sizeChanged = false;
     bool ended = false;
     int width = 0, height = 0;  // canvas pixels
     double pixelsPerCss = 1;
     double lastFrameMs = -1;
     bool firstFrameMarked = false;
-    // Fingers: browser touch identifier -> our small id (0 is the mouse) and last pixel.
-    std::map<long, std::pair<int, core::Vec2>> fingers;
-    bool mouseDown = false;
-    core::Vec2 mousePixel;
-    size_t audioSeen = 0, urlsSeen = 0;
+    host::FingerTracker fingers;  // browser touch identifiers -> our small ids; 0 is the mouse
+    host::DumpLog dumps{sound.calls(), host.requests};
     // The first data package holds only the main screen's files; until the rest is in the file
     // system (page/pre.js), what the player does waits here, in order.
     bool restIn = false;
@@ -179,19 +174,6 @@ core::Vec2 pixelOf(double cssX, double cssY) {
     return {float(cssX * page->pixelsPerCss), float(cssY * page->pixelsPerCss)};
 }
 
-int fingerFor(long identifier, core::Vec2 pixel) {
-    if (auto it = page->fingers.find(identifier); it != page->fingers.end()) {
-        it->second.second = pixel;
-        return it->second.first;
-    }
-    std::set<int> used;
-    for (auto& [_, finger] : page->fingers) used.insert(finger.first);
-    int id = 1;
-    while (used.count(id)) ++id;
-    page->fingers[identifier] = {id, pixel};
-    return id;
-}
-
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
     unlockSound();
     if (!live()) return EM_TRUE;
@@ -207,8 +189,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
         const EmscriptenTouchPoint& t = event->touches[i];
         if (!t.isChanged) continue;
         const core::Vec2 pixel = pixelOf(t.clientX, t.clientY);
-        changed.push_back({fingerFor(t.identifier, pixel), pixel});
-        if (phase == core::TouchPhase::Ended || phase == core::TouchPhase::Cancelled) page->fingers.erase(t.identifier);
+        changed.push_back(page->fingers.down(t.identifier, pixel));
+        if (phase == core::TouchPhase::Ended || phase == core::TouchPhase::Cancelled) page->fingers.forget(t.identifier);
     }
     if (!changed.empty()) deliver([phase, changed] { page->engine->touches(phase, changed); });
     afterInput();
@@ -218,22 +200,13 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) unlockSound();
     if (!live() || event->button != 0) return EM_FALSE;
-    core::TouchPhase phase;
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        if (page->mouseDown) return EM_TRUE;
-        page->mouseDown = true;
-        phase = core::TouchPhase::Began;
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-        if (!page->mouseDown) return EM_FALSE;
-        phase = core::TouchPhase::Moved;
-    } else {
-        if (!page->mouseDown) return EM_FALSE;
-        page->mouseDown = false;
-        phase = core::TouchPhase::Ended;
-    }
-    page->mousePixel = pixelOf(event->clientX, event->clientY);
-    const core::TouchInput finger{0, page->mousePixel};
-    deliver([phase, finger] { page->engine->touches(phase, {&finger, 1}); });
+    const core::TouchPhase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? core::TouchPhase::Began
+                                   : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? core::TouchPhase::Moved
+                                                                        : core::TouchPhase::Ended;
+    const auto finger = page->fingers.mouse(phase, pixelOf(event->clientX, event->clientY));
+    // A second press is still ours; a move or release with the button up is the page's.
+    if (!finger) return phase == core::TouchPhase::Began ? EM_TRUE : EM_FALSE;
+    deliver([phase, finger = *finger] { page->engine->touches(phase, {&finger, 1}); });
     afterInput();
     return EM_TRUE;
 }
@@ -253,30 +226,16 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*) {
 }
 
 // Fingers down when the page goes away never come up: they end as cancelled, as on the desktop.
-void cancelTouches() {
-    if (page->mouseDown) {
-        page->mouseDown = false;
-        const core::TouchInput finger{0, page->mousePixel};
-        deliver([finger] { page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1}); });
-    }
-    auto fingers = std::move(page->fingers);
-    page->fingers.clear();
-    for (const auto& [_, f] : fingers) {
-        const core::TouchInput finger{f.first, f.second};
-        deliver([finger] { page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1}); });
-    }
-}
-
 void enterBackground() {
-    if (page->hidden) return;
-    page->hidden = true;
-    cancelTouches();
+    std::vector<core::TouchInput> cancelled;
+    if (!page->fingers.enterBackground(cancelled)) return;
+    for (const auto& finger : cancelled)
+        deliver([finger] { page->engine->touches(core::TouchPhase::Cancelled, {&finger, 1}); });
     deliver([] { page->engine->enterBackground(); });
 }
 
 void enterForeground() {
-    if (!page->hidden) return;
-    page->hidden = false;
+    if (!page->fingers.enterForeground()) return;
     deliver([] { page->engine->enterForeground(); });
     page->lastFrameMs = -1;  // the time away is not game time
 }
@@ -308,13 +267,6 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
-// Frame time: exactly the interval when a 60 Hz display keeps time, else what passed, at
-// most 0.1 s so that a stall slows the game instead of leaping it forward.
-double frameStep(double seconds, double interval) {
-    if (seconds >= interval * 0.8 && seconds <= interval * 1.2) return interval;
-    return std::clamp(seconds, 0.0, 0.1);
-}
-
 void markFirstFrame() {
     if (page->firstFrameMarked || page->renderer.framesDrawn() == 0) return;
     page->firstFrameMarked = true;
@@ -322,11 +274,11 @@ void markFirstFrame() {
 }
 
 void tick() {
-    if (!live() || page->hidden) return;
+    if (!live() || page->fingers.inBackground()) return;
     if (page->sizeChanged) applySize();
     const double now = emscripten_get_now();
     const double dt = page->lastFrameMs < 0 ? page->engine->frameInterval()
-                                            : frameStep((now - page->lastFrameMs) / 1000, page->engine->frameInterval());
+                                            : host::frameStep((now - page->lastFrameMs) / 1000, page->engine->frameInterval());
     page->lastFrameMs = now;
     page->engine->frame(dt);
     markFirstFrame();
@@ -347,41 +299,25 @@ bool makeContext() {
            eglMakeCurrent(display, surface, surface, context);
 }
 
-std::string dumpNow() {
-    auto& calls = page->sound.calls();
-    std::vector<std::string> audio(calls.begin() + long(page->audioSeen), calls.end());
-    std::vector<std::string> urls(page->host.requests.begin() + long(page->urlsSeen), page->host.requests.end());
-    page->audioSeen = calls.size();
-    page->urlsSeen = page->host.requests.size();
-    return host::dumpGame(*page->engine, {page->engine->time(), &audio, &urls}).dump();
-}
+std::string dumpNow() { return page->dumps.dump(*page->engine, page->engine->time()); }
 
 // The script driver's commands, run at once on the exact 1/60 s clock (test mode).
 std::string runScript(const std::string& text) {
     auto parsed = host::parseScript(text, {});
     if (auto* error = std::get_if<host::ScriptError>(&parsed))
         return "script:" + std::to_string(error->line) + ": " + error->message + "\n";
-    std::string out;
-    core::Engine& engine = *page->engine;
-    auto frames = [&](long n) {
-        for (long i = 0; i < n && engine.looping() && !engine.ended(); ++i) engine.frame(kFrame);
-    };
-    using Kind = host::ScriptCommand::Kind;
-    for (const auto& c : std::get<std::vector<host::ScriptCommand>>(parsed)) {
-        switch (c.kind) {
-            case Kind::Frame: frames(c.frames); break;
-            // The page's canvas keeps the size the browser gives it, and a new size follows
-            // the picture and the touches together, so the surface is made again at that size.
-            case Kind::Surface: game::onSurfaceCreated(page->width, page->height); break;
-            case Kind::Dump: out += dumpNow() + "\n"; break;
-            case Kind::Screenshot: break;  // refused by the parser without a renderer
-            default: host::playInput(engine, c, frames); break;
-        }
-        if (engine.ended()) break;
-    }
+    std::ostringstream out;
+    host::CommandHooks hooks;
+    hooks.time = [] { return page->engine->time(); };
+    // The page's canvas keeps the size the browser gives it, and a new size follows the
+    // picture and the touches together, so the surface is made again at that size.
+    hooks.surface = [](const host::ScriptCommand&) { game::onSurfaceCreated(page->width, page->height); };
+    hooks.printEnd = false;
+    host::CommandLoop(*page->engine, page->dumps, out, std::move(hooks))
+        .run(std::get<std::vector<host::ScriptCommand>>(parsed));
     markFirstFrame();
     afterInput();
-    return out;
+    return out.str();
 }
 
 // Decodes the sound files while the first screens run, so no effect waits for its file.
@@ -454,22 +390,19 @@ int main() {
     page->renderer.prepare();
     EM_ASM({ performance.mark('prepared'); });
 
-    core::EngineServices services;
-    services.sound = &page->sound;
-    services.host = &page->host;
-    services.renderer = &page->renderer;
+    host::GameStart start;
+    start.config.assetRoot = kAssets;
+    if (!page->testMode) start.config.settingsFile = kSettings;  // tests of drawing never touch the player's progress
+    start.services.sound = &page->sound;
+    start.services.host = &page->host;
+    start.services.renderer = &page->renderer;
     const int seed = EM_ASM_INT({ return Module.shapeSeed | 0; });
-    if (seed) services.random = core::seededRandom(uint64_t(seed));
-    std::optional<std::filesystem::path> settings;
-    if (!page->testMode) settings = kSettings;  // tests of drawing never touch the player's progress
-    page->engine = std::make_unique<core::Engine>(core::EngineConfig{kAssets, settings}, std::move(services));
-    game::onLibraryLoaded(nullptr);
-    game::onSurfaceCreated(page->width, page->height);
+    if (seed) start.services.random = core::seededRandom(uint64_t(seed));
+    start.width = page->width;
+    start.height = page->height;
+    start.level = EM_ASM_INT({ return Module.shapeLevel | 0; });
+    page->engine = host::startGame(std::move(start));
     EM_ASM({ performance.mark('launched'); });
-    if (const int level = EM_ASM_INT({ return Module.shapeLevel | 0; })) {
-        page->engine->replaceScene(game::levelScene(level));
-        page->engine->frame(0);
-    }
     // What is on disk now is what IndexedDB holds already.
     struct stat st {};
     if (::stat(kSettings, &st) == 0) {

@@ -19,8 +19,8 @@
 
 #include "engine/core/settings_store.h"
 #include "engine/core/texture.h"
-#include "hosts/desktop/dump.h"
-#include "hosts/desktop/script.h"
+#include "hosts/script/dump.h"
+#include "hosts/script/script.h"
 
 namespace {
 

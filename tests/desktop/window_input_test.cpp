@@ -156,18 +156,4 @@ TEST_F(WindowInputTest, ClosingResizingAndQuittingGoBackToTheWindow) {
     EXPECT_EQ(feed(quit), WindowRequest::Quit);
 }
 
-TEST(FrameStep, SteadyNearTheIntervalAndMeasuredFarFromIt) {
-    struct Case {
-        double measured, expected;
-    };
-    constexpr double k = 1.0 / 60;
-    const Case cases[] = {
-        {k, k},           {0.0160, k},   {0.0175, k},  // vsync at 60 Hz, with jitter
-        {1.0 / 48, 1.0 / 48},                           // a display it cannot keep up with
-        {0.005, 0.005},                                  // no vsync and no wait
-        {2.0, 0.1},                                      // a stall
-    };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(host::frameStep(c.measured, k), c.expected) << c.measured;
-}
-
 }  // namespace

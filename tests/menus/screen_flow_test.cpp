@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/settings_store.h"
-#include "hosts/desktop/script.h"
+#include "hosts/script/script.h"
 #include "hosts/desktop/script_driver.h"
 #include "tests/support/driver_run.h"
 #include "tests/support/game_harness.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/desktop/script.h"
+#include "hosts/script/script.h"
 #include "hosts/desktop/script_driver.h"
 
 namespace testing_support {

@@ -1,7 +1,7 @@
 // The script language: every good line becomes one command, the first bad line is an error
 // naming its line.
 
-#include "hosts/desktop/script.h"
+#include "hosts/script/script.h"
 
 #include <gtest/gtest.h>
 
