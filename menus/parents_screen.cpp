@@ -13,33 +13,48 @@ namespace game {
 namespace {
 
 constexpr float kFirstRowY = 600, kRowStep = 84, kRowX = 540;
-
-struct ToggleRow {
-    const char* picture;
-    std::string_view key;
-    bool ParentOptions::*field;
-};
-constexpr std::array<ToggleRow, 5> kToggles{{
-    {"gentle", option_key::kGentleDrops, &ParentOptions::gentleDrops},
-    {"hints", option_key::kHints, &ParentOptions::hints},
-    {"shape", option_key::kKeepShape, &ParentOptions::keepShape},
-    {"lock", option_key::kChildLock, &ParentOptions::childLock},
-    {"short", option_key::kShortCelebration, &ParentOptions::shortCelebration},
-}};
+constexpr core::Vec2 kPageButton{930, 700};
 
 }  // namespace
 
 std::unique_ptr<core::Scene> parentsScene() { return sceneWith<ParentsScreen>(); }
+
+core::Vec2 ParentsScreen::rowPlace(size_t index) {
+    return {kRowX, kFirstRowY - kRowStep * float(index % kRowsPerPage)};
+}
 
 bool ParentsScreen::init() {
     initLayout();
     addSprite("bg_parents.png", windowCentre(), 0);
     addSprite("parentsTitle.png", place(kRowX, 700), 1);
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
-    for (int r = 0; r < kRowCount; ++r)
-        rows[size_t(r)] = &addSprite(rowImage(Row(r)), place(kRowX, kFirstRowY - kRowStep * float(r)), 1);
+    if (kParentsPages > 1) pageButton = &addSprite(parentsPagePicture(0), place(kPageButton.x, kPageButton.y), 1);
+    showPage(0);
     showSaveProblem();
     return true;
+}
+
+void ParentsScreen::showPage(size_t shown) {
+    page = shown % kParentsPages;
+    for (size_t i = 0; i < kParentsRows.size(); ++i) {
+        const bool onPage = i / kRowsPerPage == page;
+        if (!onPage && rows[i]) {
+            rows[i]->removeFromParent();
+            rows[i] = nullptr;
+        } else if (onPage && !rows[i]) {
+            const core::Vec2 at = rowPlace(i);
+            rows[i] = &addSprite(rowImage(i), place(at.x, at.y), 1);
+        }
+    }
+    if (pageButton) {
+        const std::string image = parentsPagePicture(page);
+        pageButton->setTexture(engine().textures().get(image), image);
+    }
+}
+
+core::Sprite* ParentsScreen::row(std::string_view name) const {
+    const size_t i = parentsRowIndex(name);
+    return i < rows.size() ? rows[i] : nullptr;
 }
 
 // A line under the rows while the settings store cannot save, saying why; gone once it can.
@@ -56,53 +71,49 @@ void ParentsScreen::showSaveProblem() {
     saveProblem->setTexture(engine().textures().get(image), image);
 }
 
-std::string ParentsScreen::rowImage(Row row) const {
-    const ParentOptions o = currentParentOptions();
-    if (row < Volume) {
-        const ToggleRow& t = kToggles[size_t(row)];
-        return std::string("parentsRow_") + t.picture + (o.*t.field ? "_on" : "_off") + ".png";
-    }
-    if (row == Volume) {
-        static const char* const words[] = {"full", "quiet", "off"};
-        return std::string("parentsRow_volume_") + words[int(o.volume)] + ".png";
-    }
+std::string ParentsScreen::rowImage(size_t index) const {
+    const ParentsRowDef& def = kParentsRows[index];
+    if (def.kind != RowKind::Afresh) return parentsRowPicture(def, parentsRowValue(engine().settings(), def));
     if (confirmingAfresh) return "parentsRow_afresh_confirm.png";
     return clearedAfresh ? "parentsRow_afresh_done.png" : "parentsRow_afresh.png";
 }
 
-void ParentsScreen::showRow(Row row) {
-    const std::string image = rowImage(row);
-    rows[size_t(row)]->setTexture(engine().textures().get(image), image);
+void ParentsScreen::showRow(size_t index) {
+    if (!rows[index]) return;
+    const std::string image = rowImage(index);
+    rows[index]->setTexture(engine().textures().get(image), image);
 }
 
-void ParentsScreen::touchRow(Row row) {
+void ParentsScreen::touchRow(size_t index) {
     auto& settings = engine().settings();
-    ParentOptions o = currentParentOptions();
-    if (row < Volume) {
-        const ToggleRow& t = kToggles[size_t(row)];
-        storeParentOption(settings, t.key, o.*t.field ? 0 : 1);
-    } else if (row == Volume) {
-        storeParentOption(settings, option_key::kVolume, (int(o.volume) + 1) % 3);
-    } else if (!confirmingAfresh) {
-        confirmingAfresh = true;
-        clearedAfresh = false;
-    } else {
-        // Absent and 0 both read as not finished; 0 also wins over a copy merged from disk.
-        for (int n = 1; n <= content::kLevelCount; ++n) {
-            const std::string key = core::numbered("Level", n);
-            if (settings.getInt(key) != 0) settings.setInt(key, 0);
-        }
-        settings.flush();
-        confirmingAfresh = false;
-        clearedAfresh = true;
+    const ParentsRowDef& def = kParentsRows[index];
+    const int value = parentsRowValue(settings, def);
+    switch (def.kind) {
+        case RowKind::Toggle: storeParentOption(settings, def.key, value ? 0 : 1); break;
+        case RowKind::Choice: storeParentOption(settings, def.key, int((size_t(value) + 1) % def.choiceCount())); break;
+        case RowKind::Afresh:
+            if (!confirmingAfresh) {
+                confirmingAfresh = true;
+                clearedAfresh = false;
+                break;
+            }
+            // Absent and 0 both read as not finished; 0 also wins over a copy merged from disk.
+            for (int n = 1; n <= content::kLevelCount; ++n) {
+                const std::string key = core::numbered("Level", n);
+                if (settings.getInt(key) != 0) settings.setInt(key, 0);
+            }
+            settings.flush();
+            confirmingAfresh = false;
+            clearedAfresh = true;
+            break;
     }
-    if (row != StartAfresh && confirmingAfresh) {
+    if (def.kind != RowKind::Afresh && confirmingAfresh) {
         confirmingAfresh = false;
-        showRow(StartAfresh);
+        showRow(parentsRowIndex("afresh"));
     }
     showSaveProblem();
-    if (row == Volume || row == KeepShape) applyEngineOptions(engine(), currentParentOptions());
-    showRow(row);
+    if (def.engineOption) applyEngineOptions(engine(), currentParentOptions());
+    showRow(index);
 }
 
 void ParentsScreen::touchesBegan(core::TouchSet touches) {
@@ -112,9 +123,14 @@ void ParentsScreen::touchesBegan(core::TouchSet touches) {
         engine().replaceScene(mainScreenScene());
         return;
     }
-    for (int r = 0; r < kRowCount; ++r) {
-        if (!rows[size_t(r)]->boundingBox().contains(touchPoint)) continue;
-        touchRow(Row(r));
+    if (pageButton && pageButton->boundingBox().contains(touchPoint)) {
+        engine().sound().playEffect("nextPreviousBtnClick.mp3");
+        showPage(page + 1);
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i] || !rows[i]->boundingBox().contains(touchPoint)) continue;
+        touchRow(i);
         engine().sound().playEffect("nextPreviousBtnClick.mp3");
         return;
     }

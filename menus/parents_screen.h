@@ -1,38 +1,47 @@
 #pragma once
-// The parents' corner: one large row per option, each with an icon, a short line and its
-// state at the right end. A touch on a row changes that option, stores it and flushes at
-// once. The back button and the Back key return to the main screen.
+// The parents' corner: one large row per option (menus/parents_rows.h), each with an icon, a
+// short line and its state at the right end, seven to a page. A touch on a row changes that
+// option, stores it and flushes at once. With more rows than a page holds, an arrow at the top
+// right turns the page. The back button and the Back key return to the main screen.
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "app/screen_layer.h"
+#include "parents_rows.h"
 
 namespace game {
 
 class ParentsScreen final : public ScreenLayer {
 public:
-    enum Row { GentleDrops, Hints, KeepShape, ChildLock, ShortCelebration, Volume, StartAfresh, kRowCount };
-
     bool init();
     void touchesBegan(core::TouchSet touches) override;
     void backKeyPressed() override;
     std::string_view screenName() const override { return "ParentsScreen"; }
 
-    // What a touch on `row` does.
-    void touchRow(Row row);
-    // The picture row `row` shows for the stored options.
-    std::string rowImage(Row row) const;
+    // What a touch on row `index` of kParentsRows does.
+    void touchRow(size_t index);
+    // The picture row `index` shows for the stored options.
+    std::string rowImage(size_t index) const;
+    // The sprite of the row called `name` while its page shows, else null.
+    core::Sprite* row(std::string_view name) const;
+    // Shows page `page` (0-based) of the rows.
+    void showPage(size_t page);
+
+    // Where row `index` stands on its page, in design units.
+    static core::Vec2 rowPlace(size_t index);
 
     core::Sprite* backButton = nullptr;
+    core::Sprite* pageButton = nullptr;   // only with more than one page
     core::Sprite* saveProblem = nullptr;  // the sentence under the rows, while saving fails
-    std::array<core::Sprite*, kRowCount> rows{};
+    std::vector<core::Sprite*> rows = std::vector<core::Sprite*>(kParentsRows.size());  // null off the page
+    size_t page = 0;
     // Start afresh asks once more, on the same row, before it clears anything.
     bool confirmingAfresh = false;
     bool clearedAfresh = false;
 
 private:
-    void showRow(Row row);
+    void showRow(size_t index);
     void showSaveProblem();
 };
 

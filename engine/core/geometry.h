@@ -27,6 +27,8 @@ struct Rect {
     bool contains(Vec2 p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
     float width() const { return maxX - minX; }
     float height() const { return maxY - minY; }
+    // Sharing an edge counts, as it does for contains().
+    bool overlaps(const Rect& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

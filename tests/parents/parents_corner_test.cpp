@@ -131,19 +131,15 @@ TEST(ParentsScreen, KeysAreTheirOwnAndValid) {
 }
 
 struct ToggleCase {
-    game::ParentsScreen::Row row;
+    const char* row;
     std::string_view key;
-    const char* picture;
 };
 
 TEST(ParentsScreen, EachToggleRowFlipsItsOptionAndFlushesAtOnce) {
-    using R = game::ParentsScreen;
     const ToggleCase cases[] = {
-        {R::GentleDrops, game::option_key::kGentleDrops, "gentle"},
-        {R::Hints, game::option_key::kHints, "hints"},
-        {R::KeepShape, game::option_key::kKeepShape, "shape"},
-        {R::ChildLock, game::option_key::kChildLock, "lock"},
-        {R::ShortCelebration, game::option_key::kShortCelebration, "short"},
+        {"gentle", game::option_key::kGentleDrops}, {"hints", game::option_key::kHints},
+        {"shape", game::option_key::kKeepShape},    {"lock", game::option_key::kChildLock},
+        {"short", game::option_key::kShortCelebration},
     };
     for (const ToggleCase& c : cases) {
         SCOPED_TRACE(std::string(c.key));
@@ -151,19 +147,19 @@ TEST(ParentsScreen, EachToggleRowFlipsItsOptionAndFlushesAtOnce) {
         GameHarness h(withFile(settings));
         openParents(h);
         auto& p = parentsScreen(h);
-        const std::string off = std::string("parentsRow_") + c.picture + "_off.png";
-        const std::string on = std::string("parentsRow_") + c.picture + "_on.png";
-        EXPECT_EQ(p.rows[c.row]->imageName(), off);
-        tapNode(h, *p.rows[c.row]);
-        EXPECT_EQ(p.rows[c.row]->imageName(), on);
+        const std::string off = std::string("parentsRow_") + c.row + "_off.png";
+        const std::string on = std::string("parentsRow_") + c.row + "_on.png";
+        EXPECT_EQ(p.row(c.row)->imageName(), off);
+        tapNode(h, *p.row(c.row));
+        EXPECT_EQ(p.row(c.row)->imageName(), on);
         EXPECT_EQ(settings.onDisk().at(std::string(c.key)), 1) << "flushed with the touch, no frame later";
         // Only this option changed.
         for (std::string_view other : game::option_key::kAll)
             if (other != c.key) {
                 EXPECT_EQ(settings.onDisk().count(std::string(other)), 0u) << other;
             }
-        tapNode(h, *p.rows[c.row]);
-        EXPECT_EQ(p.rows[c.row]->imageName(), off);
+        tapNode(h, *p.row(c.row));
+        EXPECT_EQ(p.row(c.row)->imageName(), off);
         EXPECT_EQ(settings.onDisk().at(std::string(c.key)), 0);
     }
 }
@@ -180,8 +176,8 @@ TEST(ParentsScreen, TheVolumeRowGoesFullQuietOffAndBack) {
         const char* call;
     } steps[] = {{"quiet", 1, "effects-volume 0.3"}, {"off", 2, "effects-volume 0"}, {"full", 0, "effects-volume 1"}};
     for (const auto& step : steps) {
-        tapNode(h, *p.rows[game::ParentsScreen::Volume]);
-        EXPECT_EQ(p.rows[game::ParentsScreen::Volume]->imageName(), std::string("parentsRow_volume_") + step.picture + ".png");
+        tapNode(h, *p.row("volume"));
+        EXPECT_EQ(p.row("volume")->imageName(), std::string("parentsRow_volume_") + step.picture + ".png");
         EXPECT_EQ(settings.onDisk().at(std::string(game::option_key::kVolume)), step.stored);
         const Strings audio = h.takeAudio();
         ASSERT_FALSE(audio.empty());
@@ -195,12 +191,12 @@ TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyOnASecondTouch) {
     GameHarness h(withFile(settings));
     openParents(h);
     auto& p = parentsScreen(h);
-    core::Sprite& row = *p.rows[game::ParentsScreen::StartAfresh];
+    core::Sprite& row = *p.row("afresh");
     tapNode(h, row);
     EXPECT_EQ(row.imageName(), "parentsRow_afresh_confirm.png");
     EXPECT_EQ(settings.onDisk().at("Level9"), 1) << "one touch clears nothing";
     // Another row in between takes the question back.
-    tapNode(h, *p.rows[game::ParentsScreen::ShortCelebration]);
+    tapNode(h, *p.row("short"));
     EXPECT_EQ(row.imageName(), "parentsRow_afresh.png");
     tapNode(h, row);
     EXPECT_EQ(settings.onDisk().at("Level9"), 1);
@@ -235,12 +231,12 @@ TEST(ParentsScreen, SaysInASentenceWhyProgressCannotBeSaved) {
     openParents(h);
     auto& p = parentsScreen(h);
     EXPECT_EQ(p.saveProblem, nullptr) << "nothing failed yet";
-    tapNode(h, *p.rows[game::ParentsScreen::Hints]);
+    tapNode(h, *p.row("hints"));
     ASSERT_TRUE(h.engine().settings().saveFailed());
     ASSERT_NE(p.saveProblem, nullptr);
     EXPECT_EQ(p.saveProblem->imageName(), game::saveProblemPicture(h.engine().settings().saveProblem()));
     EXPECT_TRUE(std::filesystem::exists(testing_support::assetRoot() / p.saveProblem->imageName()));
-    EXPECT_FALSE(p.saveProblem->boundingBox().contains(p.rows.back()->position()));
+    EXPECT_FALSE(p.saveProblem->boundingBox().contains(p.rows[std::min(p.rows.size(), game::kRowsPerPage) - 1]->position()));
     EXPECT_GE(p.saveProblem->boundingBox().minY, 0);
 }
 
@@ -257,26 +253,75 @@ TEST(ParentsScreen, TheBackKeyAndTheBackButtonReturnToTheMainScreen) {
     }
 }
 
-TEST(ParentsScreen, RowsAreLargeAndDoNotOverlapAtAnySurface) {
+TEST(ParentsScreen, EveryRowShowsOnceOnItsPageLargeAndClearAtAnySurface) {
     for (auto [w, hgt] : {std::pair{1024, 768}, std::pair{1366, 768}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         HarnessOptions o;
         o.width = w;
         o.height = hgt;
         GameHarness h(o);
         openParents(h);
         auto& p = parentsScreen(h);
-        for (size_t i = 0; i < p.rows.size(); ++i) {
-            const core::Rect a = p.rows[i]->boundingBox();
-            EXPECT_GE(a.height(), 70) << i;
-            EXPECT_GE(a.width(), 600) << i;
-            EXPECT_LE(a.maxY, 768);
-            EXPECT_GE(a.minY, 0);
-            EXPECT_FALSE(a.contains(p.backButton->position()));
-            if (i > 0) {
-                EXPECT_LT(a.maxY, p.rows[i - 1]->boundingBox().minY) << i;
+        EXPECT_EQ(p.pageButton != nullptr, game::kParentsRows.size() > game::kRowsPerPage) << "an arrow only when needed";
+        std::vector<int> shown(game::kParentsRows.size());
+        for (size_t page = 0; page < game::kParentsPages; ++page) {
+            ASSERT_EQ(p.page, page);
+            const core::Sprite* above = nullptr;
+            size_t onPage = 0;
+            for (size_t i = 0; i < p.rows.size(); ++i) {
+                if (!p.rows[i]) continue;
+                ++shown[i];
+                ++onPage;
+                const core::Rect a = p.rows[i]->boundingBox();
+                EXPECT_GE(a.height(), 70 * float(hgt) / 768) << i;
+                EXPECT_GE(a.width(), 600 * float(w) / 1024) << i;
+                EXPECT_LE(a.maxY, float(hgt));
+                EXPECT_GE(a.minY, 0);
+                EXPECT_FALSE(a.overlaps(p.backButton->boundingBox())) << i;
+                if (p.pageButton) {
+                    EXPECT_FALSE(a.overlaps(p.pageButton->boundingBox())) << i;
+                }
+                if (above) {
+                    EXPECT_LT(a.maxY, above->boundingBox().minY) << i;
+                }
+                above = p.rows[i];
             }
+            EXPECT_LE(onPage, game::kRowsPerPage);
+            if (p.pageButton) tapNode(h, *p.pageButton);
+        }
+        EXPECT_EQ(p.page, 0u) << "the arrow on the last page leads back to the first";
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], 1) << game::kParentsRows[i].name;
+    }
+}
+
+TEST(ParentsScreen, EveryRowHasAPictureForEachOfItsStates) {
+    std::set<std::string> pictures;
+    for (const game::ParentsRowDef& r : game::kParentsRows) {
+        EXPECT_EQ(game::parentsRowIndex(r.name), size_t(&r - game::kParentsRows.data())) << "names are unique";
+        const int states = r.kind == game::RowKind::Toggle ? 2 : r.kind == game::RowKind::Choice ? int(r.choiceCount()) : 0;
+        if (r.kind == game::RowKind::Choice) {
+            EXPECT_GE(states, 2) << r.name;
+        }
+        if (r.kind != game::RowKind::Afresh) {
+            EXPECT_TRUE(core::isValidSettingsKey(r.key)) << r.name;
+        }
+        for (int v = 0; v < states; ++v) pictures.insert(game::parentsRowPicture(r, v));
+    }
+    for (size_t p = 0; p < game::kParentsPages; ++p) pictures.insert(game::parentsPagePicture(p));
+    for (const std::string& file : pictures)
+        EXPECT_TRUE(std::filesystem::exists(testing_support::assetRoot() / file)) << file;
+}
+
+TEST(ParentsScreen, RowsFillPagesOfSevenFromTheTop) {
+    // The layout the screen gives any row index, so a longer table lands where these say.
+    for (size_t i = 0; i < 21; ++i) {
+        const core::Vec2 at = game::ParentsScreen::rowPlace(i);
+        EXPECT_EQ(at.y, game::ParentsScreen::rowPlace(i % game::kRowsPerPage).y) << i;
+        if (i % game::kRowsPerPage) {
+            EXPECT_LT(at.y, game::ParentsScreen::rowPlace(i - 1).y) << i;
         }
     }
+    EXPECT_GE(game::kRowsPerPage * 2, 14u);
 }
 
 }  // namespace

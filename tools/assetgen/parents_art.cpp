@@ -10,6 +10,7 @@
 
 #include "app/save_problem_picture.h"
 #include "content/gate_questions.h"
+#include "menus/parents_rows.h"
 #include "engine/core/settings_store.h"
 
 namespace assetgen {
@@ -21,9 +22,11 @@ const Rgb kPanel = hex(0xf4f6f8);
 const Rgb kEdge = hex(0x7d8a96);
 const Rgb kOn = hex(0x3f9b5a);
 const Rgb kOff = hex(0xb4bcc4);
+const Rgb kChoice = hex(0x4f7ea8);
 
 constexpr int kRowWidth = 860, kRowHeight = 74;
 constexpr int kRingSide = 140, kRingFrames = 12;
+constexpr int kPageWidth = 150, kPageHeight = 84;
 
 void text(cairo_t* cr, std::string_view s, double x, double cy, double size, Rgb color, bool bold, bool centred) {
     const std::string t(s);
@@ -169,6 +172,38 @@ void ring(Canvas& c, int frame) {
     cairo_stroke(cr);
 }
 
+// The page arrow: a plain panel with an arrow towards the page it opens and one dot per
+// page, the shown page's filled. No words, so it reads the same in every language.
+void pageArrow(Canvas& c, size_t page, size_t pages) {
+    cairo_t* cr = c.cr();
+    panel(cr, kPageWidth, kPageHeight, kPanel, kEdge);
+    const bool last = page + 1 == pages;
+    const double ax = kPageWidth / 2.0, ay = 32, d = last ? -1 : 1;
+    cairo_move_to(cr, ax - d * 26, ay - 16);
+    cairo_line_to(cr, ax + d * 4, ay - 16);
+    cairo_line_to(cr, ax + d * 4, ay - 26);
+    cairo_line_to(cr, ax + d * 30, ay);
+    cairo_line_to(cr, ax + d * 4, ay + 26);
+    cairo_line_to(cr, ax + d * 4, ay + 16);
+    cairo_line_to(cr, ax - d * 26, ay + 16);
+    cairo_close_path(cr);
+    setColor(cr, kText);
+    cairo_fill(cr);
+    const double gap = 20, x0 = kPageWidth / 2.0 - gap * double(pages - 1) / 2;
+    for (size_t k = 0; k < pages; ++k) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x0 + gap * double(k), 68, 6, 0, 2 * kPi);
+        if (k == page) {
+            setColor(cr, kText);
+            cairo_fill(cr);
+        } else {
+            setColor(cr, kEdge);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<NamedPicture> parentsPictures() {
@@ -204,28 +239,25 @@ std::vector<NamedPicture> parentsPictures() {
                        text(c.cr(), "For parents", 350, 45, 52, kText, true, true);
                    }});
 
-    struct Toggle {
-        const char* key;
-        const char* icon;
-        const char* line;
-    };
-    static const Toggle toggles[] = {
-        {"gentle", "gentle", "Gentle drops: snap from close by, glide home"},
-        {"hints", "hints", "Hints: after 10 s idle, show the next piece"},
-        {"shape", "shape", "Keep shapes round on wide screens"},
-        {"lock", "lock", "Child lock: hold Back 2 s to leave"},
-        {"short", "short", "Short celebration: Next after 5 s"},
-    };
-    for (const Toggle& t : toggles)
-        for (bool on : {true, false})
-            out.push_back(row(std::string("parentsRow_") + t.key + (on ? "_on" : "_off") + ".png", t.icon, t.line,
-                              [on](cairo_t* cr) { toggle(cr, kRowWidth - 70, kRowHeight / 2.0, on); }));
-    static const char* const volumes[] = {"full", "quiet", "off"};
-    for (int v = 0; v < 3; ++v) {
-        const std::string word = volumes[v];
-        out.push_back(row("parentsRow_volume_" + word + ".png", "volume", "Sound effects (touch to change)",
-                          [word, v](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, word, v == 0 ? kOn : v == 1 ? hex(0xc08a2e) : kOff); }));
+    // One picture per row and state, from the screen's own table.
+    for (const game::ParentsRowDef& r : game::kParentsRows) {
+        if (r.kind == game::RowKind::Toggle) {
+            for (int on : {1, 0})
+                out.push_back(row(game::parentsRowPicture(r, on), r.icon, std::string(r.line),
+                                  [on](cairo_t* cr) { toggle(cr, kRowWidth - 70, kRowHeight / 2.0, on); }));
+        } else if (r.kind == game::RowKind::Choice) {
+            const size_t n = r.choiceCount();
+            for (size_t v = 0; v < n; ++v) {
+                const std::string word(r.choices[v]);
+                const Rgb fill = !r.graded ? kChoice : v == 0 ? kOn : v + 1 == n ? kOff : hex(0xc08a2e);
+                out.push_back(row(game::parentsRowPicture(r, int(v)), r.icon, std::string(r.line),
+                                  [word, fill](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, word, fill); }));
+            }
+        }
     }
+    for (size_t p = 0; p < game::kParentsPages; ++p)
+        out.push_back({game::parentsPagePicture(p), kPageWidth, kPageHeight,
+                       [p](Canvas& c) { pageArrow(c, p, game::kParentsPages); }});
     out.push_back(row("parentsRow_afresh.png", "afresh", "Start afresh: clear every star", nullptr));
     out.push_back(row("parentsRow_afresh_confirm.png", "afresh", "Touch again to clear every star", [](cairo_t* cr) {
         choice(cr, kRowWidth - 85, kRowHeight / 2.0, "sure?", hex(0xc0493a));
