@@ -47,19 +47,19 @@ PlayRules PlayRules::from(const ParentOptions& options) {
     PlayRules r;
     if (options.gentleDrops) {
         r.snapInsideSilhouette = true;
-        r.snapRadius = 60;
-        r.snapGlide = 0.15;
-        r.missGlide = 0.3;
+        r.snapRadius = kTuning.gentleSnapRadius;
+        r.snapGlide = kTuning.snapGlide;
+        r.missGlide = kTuning.missGlide;
         r.missSound = "softReturn.mp3";
         r.followAtAnySpeed = true;
-        r.pickHalfSide = 50;
+        r.pickHalfSide = kTuning.gentlePickHalfSide;
     }
     if (options.hints) {
-        r.hintDelay = 10;
-        r.hintBounceEvery = 3;
+        r.hintDelay = kTuning.hintDelay;
+        r.hintBounceEvery = kTuning.hintBounceEvery;
     }
-    if (options.shortCelebration) r.celebrationEnd = 5;
-    if (options.childLock) r.backHold = 2;
+    if (options.shortCelebration) r.celebrationEnd = kTuning.shortCelebrationEnd;
+    if (options.childLock) r.backHold = kTuning.backHold;
     return r;
 }
 

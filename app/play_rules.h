@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/settings_store.h"
+#include "tuning.h"
 
 namespace core {
 class Engine;
@@ -55,7 +56,7 @@ void applyViewFit(core::Engine& engine, const ParentOptions& options);
 
 // The numbers a screen plays by, built from the options when the screen is built.
 struct PlayRules {
-    // A drop snaps when the piece's centre lies in the 40 × 40 zone on its silhouette, or, with
+    // A drop snaps when the piece's centre lies in the drop zone on its silhouette, or, with
     // these, inside the silhouette's own box or within snapRadius of its centre.
     bool snapInsideSilhouette = false;
     float snapRadius = 0;
@@ -66,7 +67,7 @@ struct PlayRules {
     float pickHalfSide = 0;         // a waiting piece also answers within this of its centre
     double hintDelay = 0;           // seconds without a touch before a hint; 0: never
     double hintBounceEvery = 0;
-    double celebrationEnd = 15;  // from the last placement to a usable Next
+    double celebrationEnd = kTuning.celebrationEnd;  // from the last placement to a usable Next
     double backHold = 0;         // seconds a back button must be held; 0: a touch acts
 
     static PlayRules from(const ParentOptions& options);

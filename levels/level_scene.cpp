@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/screens.h"
+#include "app/tuning.h"
 #include "celebration.h"
 #include "engine/core/sound_engine.h"
 #include "engine/core/format.h"
@@ -12,13 +13,8 @@
 namespace game {
 namespace {
 
-constexpr float kHomeEntryY = 850;  // above the 768-high board: pieces fall in from out of sight
-constexpr double kEntryDelay = 0.1, kEntryFall = 0.7, kWiggleStart = 1.0, kWiggleStep = 0.7;
-constexpr float kDropZoneSide = 40;
-constexpr double kCelebrationStart = 1.2, kBalloonInterval = 0.5;
-constexpr float kNextSwing = 15;
-constexpr double kNextSwingStep = 0.5, kPopFrameTime = 0.05;
-constexpr int kPopFrames = 5;
+constexpr const Tuning& kT = kTuning;
+constexpr int kPopFrames = 5;  // pop1.png … pop5.png of each colour
 
 // Four rotate-to steps forever: to `first`, back to 0, to -`first`, back to 0.
 core::ActionPtr swing(float first, double stepSeconds) {
@@ -63,7 +59,7 @@ bool LevelScene::init() {
         homePositions[size_t(rank - 1)] = place(home.x, home.y);
     }
 
-    const float entryY = std::trunc(kHomeEntryY * scaleY);
+    const float entryY = std::trunc(kT.entryStartY * scaleY);
     for (int rank = 1; rank <= pieceCount; ++rank) {
         const content::Rank& r = record_.ranks[size_t(rank - 1)];
         core::Sprite& p = addSprite(record_.pieceImage(r.shape), {homePositions[size_t(rank - 1)].x, entryY}, pieceZ());
@@ -72,13 +68,13 @@ bool LevelScene::init() {
     }
     for (int rank = 1; rank <= pieceCount; ++rank) {
         falling_[size_t(rank - 1)] = true;
-        piece(rank).run(core::sequence(core::delay(kEntryDelay), core::moveTo(kEntryFall, homePositions[size_t(rank - 1)]),
+        piece(rank).run(core::sequence(core::delay(kT.entryDelay), core::moveTo(kT.entryFall, homePositions[size_t(rank - 1)]),
                                        core::call([this, rank] { landed(rank); })));
     }
-    run(core::sequence(core::delay(kWiggleStart), core::call([this] { startShapesRotation(); })));
+    run(core::sequence(core::delay(kT.wiggleStart), core::call([this] { startShapesRotation(); })));
 
     for (int rank = 1; rank <= pieceCount; ++rank) {
-        auto zone = core::Sprite::withRect({0, 0, kDropZoneSide, kDropZoneSide});
+        auto zone = core::Sprite::withRect({0, 0, kT.dropZoneSide, kT.dropZoneSide});
         zone->setPosition(targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)]->position());
         core::Sprite& z = addChild(std::move(zone), 0);
         z.setOpacity(0);
@@ -324,7 +320,7 @@ void LevelScene::startShapesRotation() {
         core::Sprite& p = piece(rank);
         p.stopAllActions();
         if (p.position() != homePositions[size_t(rank - 1)]) continue;
-        p.run(swing(content::wiggleFirstSign(rank) * record_.wiggleAngle, kWiggleStep));
+        p.run(swing(content::wiggleFirstSign(rank) * record_.wiggleAngle, kT.wiggleStep));
     }
 }
 
@@ -356,7 +352,7 @@ void LevelScene::showRightShapeParticles() {
     settings.setInt(record_.completionKey(), 1);
     settings.flush();
     // Both count from this placement.
-    run(core::sequence(core::delay(kCelebrationStart), core::call([this] { showLevelCompleteParticles(); })));
+    run(core::sequence(core::delay(kT.celebrationStart), core::call([this] { showLevelCompleteParticles(); })));
     run(core::sequence(core::delay(rules.celebrationEnd), core::call([this] { stopBalloons(); })));
 }
 
@@ -365,7 +361,7 @@ void LevelScene::showLevelCompleteParticles() {
     sound.stopAllEffects();
     sound.playEffect("level_comp.mp3");
     selectedBalloon = 0;
-    timers().every("setupSchedule", kBalloonInterval, [this](double) { setupSchedule(); });
+    timers().every("setupSchedule", kT.balloonInterval, [this](double) { setupSchedule(); });
 }
 
 void LevelScene::stopBalloons() {
@@ -373,7 +369,7 @@ void LevelScene::stopBalloons() {
     core::Node* next = childByTag(kNextButtonTag);
     if (!next) return;
     next->setOpacity(255);
-    next->run(swing(kNextSwing, kNextSwingStep));
+    next->run(swing(kT.nextSwingAngle, kT.nextSwingStep));
 }
 
 // ---- balloons ----
@@ -429,7 +425,7 @@ void LevelScene::popBalloonAt(core::Vec2 point) {
     const std::string colour = core::numbered("balloon", selectedBalloon);
     std::vector<std::string> frames;
     for (int frame = 1; frame <= kPopFrames; ++frame) frames.push_back(core::framePng(colour, frame));
-    hit->run(core::sequence(core::animateFrames(std::move(frames), kPopFrameTime),
+    hit->run(core::sequence(core::animateFrames(std::move(frames), kT.popFrameTime),
                             core::callWithNode([this](core::Node& n) { balloonTouched(n); })));
     engine().sound().playEffect("pop.mp3");
 }

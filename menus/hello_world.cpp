@@ -1,6 +1,7 @@
 #include "hello_world.h"
 
 #include "app/screens.h"
+#include "app/tuning.h"
 #include "engine/core/sound_engine.h"
 
 #ifndef SHAPE_AD_UNIT_ID
@@ -56,7 +57,7 @@ void HelloWorld::touchesBegan(core::TouchSet touches) {
     engine().sound().playEffect("play_btn_click.mp3");
     playButton->run(core::sequence(core::scaleTo(0.3, scaleX + scaleX, scaleY + scaleY),
                                    core::scaleTo(0.3, scaleX, scaleY)));
-    timers().once("goToPlayArea", 0.6, [this] { goToPlayArea(); });
+    timers().once("goToPlayArea", kTuning.playPressToLevels, [this] { goToPlayArea(); });
 }
 
 void HelloWorld::backKeyPressed() {

@@ -1,6 +1,7 @@
 #include "level_screen.h"
 
 #include "app/screens.h"
+#include "app/tuning.h"
 #include "engine/core/sound_engine.h"
 #include "engine/core/format.h"
 
@@ -65,7 +66,7 @@ void LevelScreen::touchesBegan(core::TouchSet touches) {
             const float sum = scaleX + scaleY;
             backButton->run(core::sequence(core::scaleTo(0.3, float(double(sum) * 1.5 * 0.5)),
                                            core::scaleTo(0.3, float(double(sum) * 0.5))));
-            timers().once("goBackToMainScreen", 0.5, [this] { goBackToMainScreen(); });
+            timers().once("goBackToMainScreen", kTuning.backPressToMain, [this] { goBackToMainScreen(); });
         });
         return;
     }

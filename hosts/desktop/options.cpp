@@ -1,11 +1,13 @@
 #include "options.h"
 
+#include "content/level_table.h"
 #include "engine/core/log.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -66,7 +68,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             o.sizeGiven = true;
         } else if (arg == "--level") {
             const char* v = value();
-            if (!v || !parseWhole(v, o.level) || o.level < 1 || o.level > 17) return bad("--level needs a level from 1 to 17");
+            if (!v || !parseWhole(v, o.level) || o.level < 1 || o.level > content::kLevelCount)
+                return bad(("--level needs a level from 1 to " + std::to_string(content::kLevelCount)).c_str());
         } else if (arg == "--render") {
             o.render = true;
         } else if (arg == "--mute") {

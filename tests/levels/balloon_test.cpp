@@ -40,7 +40,7 @@ TEST(Balloons, RiseFromTheSeededDrawsAndGoAtTheEndOfTheirRise) {
     h.startLevel(1);
     h.wait(1);
     placeAll(h);
-    h.wait(1.2 + 0.5);
+    h.wait(game::kTuning.celebrationStart + game::kTuning.balloonInterval);
     ASSERT_EQ(balloons(h).size(), 1u);
 
     // The same draws the game makes: colour once, then x and rise time per balloon.
@@ -100,7 +100,7 @@ TEST(Balloons, TagsRunOnAcrossCelebrationsWithOneColourEach) {
     h.startLevel(1);
     h.wait(1);
     placeAll(h);
-    h.wait(15);
+    h.wait(game::kTuning.celebrationEnd);
     const int afterFirst = game::balloonCounter;
     for (core::Sprite* b : balloons(h)) EXPECT_EQ(b->imageName(), colourImage());
     h.tap(950, 65);
@@ -108,7 +108,7 @@ TEST(Balloons, TagsRunOnAcrossCelebrationsWithOneColourEach) {
     ASSERT_EQ(h.screenName(), "Level2");
     h.wait(1);
     placeAll(h);
-    h.wait(1.2);
+    h.wait(game::kTuning.celebrationStart);
     EXPECT_EQ(game::selectedBalloon, 0) << "the colour is drawn anew";
     h.wait(0.5);
     ASSERT_EQ(balloons(h).size(), 1u);

@@ -133,7 +133,7 @@ TEST(Completion, RepeatingALevelStoresAndCelebratesAgain) {
     placeAll(h);
     EXPECT_EQ(core::SettingsStore(temp.file()).getInt("Level3"), 1);
     h.takeAudio();
-    h.wait(1.2);
+    h.wait(game::kTuning.celebrationStart);
     EXPECT_EQ(countOf(h.takeAudio(), "play level_comp.mp3"), 1);
 }
 
@@ -142,7 +142,7 @@ TEST(Completion, ATapOnTheNextButtonBeforeFifteenSecondsIsNotANextTap) {
     h.startLevel(1);
     h.wait(1);
     placeAll(h);
-    h.wait(14.9);
+    h.wait(game::kTuning.celebrationEnd - 0.1);
     h.tap(950, 65);
     h.frames(1);
     EXPECT_EQ(h.screenName(), "Level1");
@@ -159,7 +159,7 @@ TEST_P(NextButton, OpensTheFollowingLevelOrLevelSelectAfterTheLast) {
     h.wait(1);
     placeAll(h);
     ASSERT_EQ(scene(h).placedCount, scene(h).pieceCount);
-    h.wait(15);
+    h.wait(game::kTuning.celebrationEnd);
     ASSERT_EQ(scene(h).nextButton->opacity(), 255);
     h.takeAudio();
     h.tap(950, 65);

@@ -272,7 +272,7 @@ TEST(EntryFall, EveryPieceLandsHomeWhateverHappensMeanwhile) {
             EXPECT_GT(piece(h, i).y(), home(h, i).y) << "rank " << i;
             EXPECT_EQ(piece(h, i).rotation(), 0.0f) << "rank " << i;
         }
-        h.frames(48 - c.framesIn);  // 0.8 s
+        h.frames(kEntryFrames - c.framesIn);
         for (int i = 1; i <= n; ++i) {
             EXPECT_EQ(piece(h, i).position(), home(h, i)) << "rank " << i;
             EXPECT_EQ(piece(h, i).z(), 2) << "rank " << i;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tuning.h"
 #include "levels/celebration.h"
 #include "levels/level_scene.h"
 #include "tests/support/game_harness.h"
@@ -18,6 +19,9 @@
 namespace level_play {
 
 using testing_support::GameHarness;
+
+// Frames of 1/60 s until every piece of a starting level rests at home.
+inline const int kEntryFrames = int(std::lround(game::kTuning.entryDone() * 60));
 
 inline testing_support::HarnessOptions unlaunched() {
     testing_support::HarnessOptions o;

@@ -242,7 +242,7 @@ private:
         return std::nullopt;
     }
 
-    static constexpr uint64_t kEntryFallFrames = 48;  // 0.8 s
+    static inline const uint64_t kEntryFallFrames = uint64_t(std::lround(game::kTuning.entryDone() * 60));
 
     std::unique_ptr<testing_support::GameHarness> harness_;
     std::optional<std::string> startFailure_;

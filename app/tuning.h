@@ -1,0 +1,51 @@
+#pragma once
+// Every timing and distance a designer tunes, in one place: seconds, and design units of the
+// 1024 × 768 board. The level, the menus, the parents' rules (play_rules.h), the tests and the
+// monkey all read these; change a number here and everything that plays by it follows.
+
+namespace game {
+
+struct Tuning {
+    // A level's start: each piece waits, then falls from above the board to its rest point.
+    double entryDelay = 0.1;
+    double entryFall = 0.7;
+    float entryStartY = 850;  // above the 768-high board: pieces fall in from out of sight
+    double wiggleStart = 1.0;  // the waiting pieces start rocking
+    double wiggleStep = 0.7;   // one swing of the rocking
+
+    // Dropping: the piece's centre must lie in this square on its silhouette.
+    float dropZoneSide = 40;
+
+    // Completion: sparkles after the last placement, balloons until the celebration ends.
+    double celebrationStart = 1.2;
+    double balloonInterval = 0.5;
+    double celebrationEnd = 15;       // from the last placement to a usable Next
+    double shortCelebrationEnd = 5;   // the same with the parents' short celebration
+    float nextSwingAngle = 15;
+    double nextSwingStep = 0.5;
+    double popFrameTime = 0.05;       // one frame of a balloon's pop
+
+    // Gentle drops (parents' corner).
+    float gentleSnapRadius = 60;   // a drop this near the silhouette's centre snaps
+    double snapGlide = 0.15;       // gliding onto the silhouette
+    double missGlide = 0.3;        // gliding home after a miss
+    float gentlePickHalfSide = 50; // a waiting piece answers a touch this near its centre
+
+    // Hints (parents' corner).
+    double hintDelay = 10;       // without a touch before the next shape's shadow pulses
+    double hintBounceEvery = 3;  // the shape hops once in this
+
+    // Child lock (parents' corner): a back button held this long.
+    double backHold = 2;
+
+    // Menus: a pressed button's bounce before the next screen.
+    double playPressToLevels = 0.6;
+    double backPressToMain = 0.5;
+
+    // From a level's start until every piece rests at home.
+    constexpr double entryDone() const { return entryDelay + entryFall; }
+};
+
+inline constexpr Tuning kTuning{};
+
+}  // namespace game
