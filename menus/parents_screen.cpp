@@ -97,11 +97,8 @@ void ParentsScreen::touchRow(size_t index) {
                 clearedAfresh = false;
                 break;
             }
-            // Absent and 0 both read as not finished; 0 also wins over a copy merged from disk.
-            for (int n = 1; n <= content::kLevelCount; ++n) {
-                const std::string key = core::numbered("Level", n);
-                if (settings.getInt(key) != 0) settings.setInt(key, 0);
-            }
+            // On purpose: a star is otherwise never taken back, from any copy of the settings.
+            settings.clearCompletions();
             settings.flush();
             confirmingAfresh = false;
             clearedAfresh = true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,8 @@ std::string describeBytes(size_t bytes) {
     return buf;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* why, size_t maxBytes) {
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* why, size_t maxBytes, bool* cut) {
+    if (cut) *cut = false;
     auto fail = [&](std::string reason) -> std::optional<std::string> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -45,9 +47,9 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
         struct stat st {};
         if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
         if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-        if (uint64_t(st.st_size) > maxBytes) return tooLarge(size_t(st.st_size));
+        if (uint64_t(st.st_size) > maxBytes && !cut) return tooLarge(size_t(st.st_size));
         std::string bytes;
-        bytes.reserve(size_t(st.st_size));
+        bytes.reserve(std::min(size_t(st.st_size), maxBytes));
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -57,7 +59,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
                 return fail(std::strerror(errno));
             }
             // A file still growing while it is read stops at the cap too.
-            if (bytes.size() + size_t(n) > maxBytes) return tooLarge(bytes.size() + size_t(n));
+            if (bytes.size() + size_t(n) > maxBytes) {
+                if (!cut) return tooLarge(bytes.size() + size_t(n));
+                bytes.append(buffer, maxBytes - bytes.size());
+                *cut = true;
+                break;
+            }
             bytes.append(buffer, size_t(n));
         }
         return bytes;

@@ -21,8 +21,9 @@ inline constexpr size_t kMaxScriptLineBytes = 4096;
 
 // The bytes of `path`, or nullopt with `why` set: "missing", "not a regular file", "too large
 // (N bytes; the limit is M)", "out of memory", or the system's reason for a failed read.
-// Never throws.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* why, size_t maxBytes);
+// Never throws. With `cut` given, a larger file gives its first maxBytes and sets *cut.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* why, size_t maxBytes,
+                                         bool* cut = nullptr);
 
 // "12.5 MB", "300 KB": sizes in messages.
 std::string describeBytes(size_t bytes);

@@ -28,7 +28,7 @@ using core_test::readFile;
 using core_test::ScratchDir;
 
 // A copy of the game in a child process, holding a real store, told what to do one line at a
-// time: "set KEY VALUE", "save", "quit" (the clean end: a last flush, then exit). Each command
+// time: "set KEY VALUE", "afresh" (Start afresh), "restore" (bring the stars back), "save", "quit" (the clean end: a last flush, then exit). Each command
 // is answered with "ok" or "failed" once done.
 class Copy {
 public:
@@ -82,6 +82,11 @@ private:
                 const size_t space = line.rfind(' ');
                 store.setInt(line.substr(4, space - 4), std::stoi(line.substr(space + 1)));
                 reply(true);
+            } else if (line == "afresh") {
+                store.clearCompletions();
+                reply(true);
+            } else if (line == "restore") {
+                reply(store.restoreKept());
             } else if (line == "save") {
                 reply(store.flush());
             } else if (line == "quit") {
@@ -185,17 +190,39 @@ TEST_F(SettingsSharingTest, ACopyThatChangedNothingNeverWritesEvenAfterAnotherSa
 }
 
 TEST_F(SettingsSharingTest, TheLastSetOfOneKeyWinsAndOtherKeysStay) {
-    startWith({{"Level3", 1}});
+    startWith({{"parents.volume", 1}});
     Copy a(file()), b(file());
-    a.command("set Level3 0");  // start afresh in one copy ...
-    b.command("set Level4 1");  // ... while the other finishes a level
+    a.command("set parents.volume 2");
+    b.command("set Level4 1");
     a.command("save");
     b.command("save");
-    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Level3", 0}, {"Level4", 1}}));
-    b.command("set Level3 1");
+    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Level4", 1}, {"parents.volume", 2}}));
+    b.command("set parents.volume 0");
     b.command("quit");
     a.command("quit");
-    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Level3", 1}, {"Level4", 1}}));
+    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Level4", 1}, {"parents.volume", 0}}));
+}
+
+// A star goes only on purpose: a copy that writes 0 over a finished level changes nothing, and
+// Start afresh in one copy clears the stars the other finished before it, keeps them for
+// "bring the stars back", and leaves the ones finished after it.
+TEST_F(SettingsSharingTest, StarsGoOnlyByStartAfreshAndComeBackWhole) {
+    startWith({{"Level3", 1}});
+    Copy a(file()), b(file());
+    b.command("set Level5 1");
+    b.command("save");  // before the Start afresh
+    a.command("set Level3 0");
+    a.command("save");
+    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Level3", 1}, {"Level5", 1}}));
+    a.command("afresh");
+    a.command("save");
+    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Afresh", 1}, {"kept.Level3", 1}, {"kept.Level5", 1}}));
+    b.command("set Level4 1");  // after it, from a view that still has Level3 and Level5
+    b.command("quit");
+    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Afresh", 1}, {"Level4", 1}, {"kept.Level3", 1}, {"kept.Level5", 1}}));
+    a.command("restore");
+    a.command("quit");
+    EXPECT_EQ(onDisk(), (core::SettingsMap{{"Afresh", 1}, {"Level3", 1}, {"Level4", 1}, {"Level5", 1}}));
 }
 
 // Two copies saving at the same moment, a hundred times each: the lock serialises read, merge

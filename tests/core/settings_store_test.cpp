@@ -182,7 +182,11 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSalvagedMovedAsideAndFallBackOnTheBacku
     std::vector<Case> cases = {
         {"empty", "", backup},
         {"garbage", "\x89PNG\r\n\x1a\n not settings at all \xff\xfe", backup},
-        {"other text", "Level1 0\nLevel4 1\n", core::SettingsMap{{"Level1", 0}, {"Level4", 1}, {"Level9", 1}, {"Level17", -5}}},
+        {"other text", "Level1 0\nLevel4 1\n", core::SettingsMap{{"Level1", 1}, {"Level4", 1}, {"Level9", 1}, {"Level17", -5}}},
+        {"a star taken away by hand", "shape-puzzle settings 1\nLevel1 0\nLevel2 1\nchecksum 00000000\n",
+         core::SettingsMap{{"Level1", 1}, {"Level2", 1}, {"Level9", 1}, {"Level17", -5}}},
+        {"typed by hand", "shape-puzzle settings 1\nLevel1 1 \n  Level3\t+1\r\nLevel4  1\rLevel5 1.0\n",
+         core::SettingsMap{{"Level1", 1}, {"Level3", 1}, {"Level4", 1}, {"Level9", 1}, {"Level17", -5}}},
         {"no checksum", good.substr(0, good.find("checksum")), core::SettingsMap{{"Level1", 1}, {"Level2", 0}, {"Level9", 1}, {"Level17", -5}}},
         {"one hand edit", handEdited, core::SettingsMap{{"Level1", 1}, {"Level2", 1}, {"Level9", 1}, {"Level17", -5}}},
         {"value too large", "shape-puzzle settings 1\nLevel1 99999999999\nLevel3 1\nchecksum 00000000\n",
@@ -201,7 +205,8 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSalvagedMovedAsideAndFallBackOnTheBacku
     const auto aside = file().string() + ".damaged";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (core::parseSettings(c.bytes)) continue;  // a flip that happens to be harmless (none today)
+        // No truncation and no single flipped bit leaves a file whose checksum still holds: every
+        // case must be found damaged, whatever the reading code thinks of it.
         std::filesystem::remove(aside);
         overwrite(c.bytes);
         std::ofstream(file().string() + ".bak", std::ios::binary | std::ios::trunc) << backupBytes;
@@ -209,7 +214,9 @@ TEST_F(SettingsStoreTest, DamagedFilesAreSalvagedMovedAsideAndFallBackOnTheBacku
         if (c.expected) {
             expected = *c.expected;
         } else {
-            for (const auto& [k, v] : core::salvageSettings(c.bytes).values) expected[k] = v;
+            // What the damaged file still holds wins, but a star the backup has stays.
+            for (const auto& [k, v] : core::salvageSettings(c.bytes).values)
+                expected[k] = k.starts_with("Level") && backup.count(k) && backup.at(k) == 1 ? 1 : v;
         }
         const int warnings = core::warningCount();
         ::testing::internal::CaptureStderr();
@@ -244,7 +251,9 @@ TEST_F(SettingsStoreTest, EachDamagedFileGetsANewNameNeverOverAnEarlierOne) {
     EXPECT_EQ(readFile(file().string() + ".damaged"), "damage number 1\n");
 }
 
-TEST_F(SettingsStoreTest, AFileTooLargeToReadIsMovedAsideAndTheBackupTakesItsPlace) {
+// A file padded past the cap keeps the entries of its first MiB, and the backup's for the rest;
+// a backup past the cap is not read at all.
+TEST_F(SettingsStoreTest, AFilePaddedPastTheCapKeepsItsFirstPartsEntries) {
     goodFile();
     core::SettingsStore second(file());
     second.setInt("Level4", 1);
@@ -252,16 +261,64 @@ TEST_F(SettingsStoreTest, AFileTooLargeToReadIsMovedAsideAndTheBackupTakesItsPla
     const core::SettingsMap backup = *core::parseSettings(readFile(file().string() + ".bak"));
     {
         std::ofstream out(file(), std::ios::binary | std::ios::trunc);
-        const std::string line = "Level4 1\n";
-        for (size_t n = 0; n <= core::kMaxSettingsFileBytes / line.size(); ++n) out << line;
+        out << "shape-puzzle settings 1\nLevel4 1\nLevel6 1\n" << std::string(core::kMaxSettingsFileBytes, '\n')
+            << "Level7 1\nchecksum 00000000\n";
     }
     const auto size = std::filesystem::file_size(file());
     ::testing::internal::CaptureStderr();
+    {
+        core::SettingsStore store(file());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("too large"), std::string::npos) << said;
+        core::SettingsMap expected = backup;
+        expected["Level4"] = expected["Level6"] = 1;
+        EXPECT_EQ(store.values(), expected);
+        EXPECT_EQ(std::filesystem::file_size(file().string() + ".damaged"), size);
+    }
+
+    // The backup alone holds Level9, but past the cap: the damaged file's entries are all there is.
+    {
+        std::ofstream out(file().string() + ".bak", std::ios::binary | std::ios::trunc);
+        std::string body = "shape-puzzle settings 1\nLevel9 1\n" + std::string(core::kMaxSettingsFileBytes, '\n');
+        out << body;
+    }
+    overwrite("Level2 1\n");
     core::SettingsStore store(file());
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("too large"), std::string::npos) << said;
-    EXPECT_EQ(store.values(), backup);
-    EXPECT_EQ(std::filesystem::file_size(file().string() + ".damaged"), size);
+    EXPECT_EQ(store.values(), (core::SettingsMap{{"Level2", 1}}));
+}
+
+// What a person plausibly types is read; each line that is not is counted in the one warning.
+TEST_F(SettingsStoreTest, HandEditsAreReadAndTheLinesThatAreNotAreCounted) {
+    auto utf16 = [](std::string_view text, bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : text) out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        core::SettingsMap expected;
+        const char* said;  // the end of the warning
+    };
+    const std::vector<Case> cases = {
+        {"blanks and tabs", "Level1 1 \nLevel2  1\nLevel3\t1\n\tLevel4 1\n", {{"Level1", 1}, {"Level2", 1}, {"Level3", 1}, {"Level4", 1}}, "kept 4 values from it;"},
+        {"CR line ends", "Level1 1\rLevel2 1\r", {{"Level1", 1}, {"Level2", 1}}, "kept 2 values from it;"},
+        {"a plus sign", "Level1 +1\nLevel2 +-1\n", {{"Level1", 1}}, "kept 1 value from it (1 line could not be read);"},
+        {"UTF-16", utf16("Level1 1\r\nLevel2 1\r\n", false), {{"Level1", 1}, {"Level2", 1}}, "kept 2 values from it;"},
+        {"UTF-16, big end first", utf16("Level1 1\nLevel\u00e92 1\n", true), {{"Level1", 1}}, "(1 line could not be read);"},
+        {"two lines lost", "Level1 one\nLevel2 1\nLevel 3 1\n", {{"Level2", 1}}, "(2 lines could not be read);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(file().parent_path());
+        overwrite(c.bytes);
+        ::testing::internal::CaptureStderr();
+        core::SettingsStore store(file());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store.values(), c.expected);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverOverwritten) {
