@@ -5,8 +5,6 @@
 #include "app/play_rules.h"
 #include "app/save_problem_picture.h"
 #include "app/screens.h"
-#include "content/level_table.h"
-#include "engine/core/format.h"
 #include "engine/core/sound_engine.h"
 
 namespace game {
