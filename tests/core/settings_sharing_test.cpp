@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -223,6 +224,25 @@ TEST_F(SettingsSharingTest, StarsGoOnlyByStartAfreshAndComeBackWhole) {
     a.command("restore");
     a.command("quit");
     EXPECT_EQ(onDisk(), (core::SettingsMap{{"Afresh", 1}, {"Level3", 1}, {"Level4", 1}, {"Level5", 1}}));
+}
+
+// One file under two names: copies that open it through a link and copies that open the real
+// path lock, write and clean beside the same file, so none loses another's keys or files.
+TEST_F(SettingsSharingTest, CopiesThroughALinkAndTheRealPathShareOneLock) {
+    startWith({{"Level1", 1}});
+    const auto link = dir / "link";
+    std::filesystem::create_symlink(file(), link);
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (int i = 0; i < 8; ++i) copies.push_back(std::make_unique<Copy>(i % 2 ? link : file()));
+    ASSERT_NO_FATAL_FAILURE({
+        std::vector<std::thread> threads;
+        for (auto& copy : copies) threads.emplace_back([&copy] { copy->command("hammer"); });
+        for (auto& t : threads) t.join();
+    });
+    EXPECT_EQ(onDisk().size(), 801u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
 }
 
 // Two copies saving at the same moment, a hundred times each: the lock serialises read, merge

@@ -527,7 +527,10 @@ TEST_F(SettingsStoreTest, AnUnwritableHomeIsReportedAsAPermissionProblem) {
         ::unsetenv("XDG_DATA_HOME");
         core::SettingsStore store(core::SettingsStore::defaultPath());
         store.setInt("Level1", 1);
-        ::_exit(store.flush() ? 4 : store.saveProblem().find("may not write") != std::string::npos ? 0 : 5);
+        bool saved = store.flush();
+        store.setInt("Level2", 1);
+        saved = store.flush() || saved;  // a second try says nothing new
+        ::_exit(saved ? 4 : store.saveProblem().find("may not write") != std::string::npos ? 0 : 5);
     }
     ::close(fds[1]);
     std::string said;
@@ -538,8 +541,122 @@ TEST_F(SettingsStoreTest, AnUnwritableHomeIsReportedAsAPermissionProblem) {
     ::waitpid(pid, &status, 0);
     ::chmod(home.c_str(), 0755);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << said;
-    EXPECT_NE(said.find("could not make the folder \"" + (home / ".local").string()), std::string::npos) << said;
+    const std::string sentence = "could not make the folder \"" + (home / ".local").string();
+    EXPECT_NE(said.find(sentence), std::string::npos) << said;
+    EXPECT_EQ(said.find(sentence, said.find(sentence) + 1), std::string::npos) << "said twice: " << said;
     EXPECT_NE(said.find(std::strerror(EACCES)), std::string::npos) << said;
+}
+
+// Whatever stands at the lock file's name that no copy could lock (a folder, a link even to
+// nothing, a pipe) is moved aside once, and saving goes on; a link's target is never touched.
+TEST_F(SettingsStoreTest, AnOddEntryAtTheLockIsMovedAsideAndSavingGoesOn) {
+    const auto lock = file().string() + ".lock", victim = (dir / "victim").string();
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a folder", [&] { std::filesystem::create_directories(lock + "/inside"); }},
+        {"a link", [&] { std::filesystem::create_symlink(dir / "nothing", lock); }},
+        {"a link", [&] { std::filesystem::create_symlink(victim, lock); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const auto& [what, plant] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(file().parent_path());
+        std::ofstream(victim) << "precious";
+        goodFile();
+        std::filesystem::remove(lock);
+        plant();
+        ::testing::internal::CaptureStderr();
+        {
+            core::SettingsStore store(file());
+            store.setInt("Level5", 1);
+            EXPECT_TRUE(store.flush()) << store.saveProblem();
+            store.setInt("Level6", 1);
+            EXPECT_TRUE(store.flush()) << store.saveProblem();
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the lock file " + lock + " was " + what + "; it is now " + lock + ".moved"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(readFile(victim), "precious");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lock)));
+        EXPECT_EQ(core::SettingsStore(file()).getInt("Level6"), 1);
+    }
+}
+
+// A linked file that is not a settings file is never renamed or replaced: one message, and the
+// values live for the session. One that is (or holds nothing) is the settings file.
+TEST_F(SettingsStoreTest, ALinkedFileThatIsNotASettingsFileIsLeftAlone) {
+    std::filesystem::create_directories(file().parent_path());
+    const auto victim = dir / "victim";
+    for (const std::string& text : std::vector<std::string>{"my notes\nLevel1 1\n", "#!/bin/sh\n", "\x89PNG\r\n"}) {
+        std::filesystem::remove(file());
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::create_symlink(victim, file());
+        ::testing::internal::CaptureStderr();
+        {
+            core::SettingsStore store(file());
+            store.setInt("Level1", 1);
+            EXPECT_FALSE(store.flush());
+            EXPECT_EQ(store.getInt("Level1"), 1);
+            EXPECT_NE(store.saveProblem().find("another program's file"), std::string::npos);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("which is not a settings file"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(readFile(victim), text);
+        for (const char* beside : {".bak", ".damaged", ".lock"}) EXPECT_FALSE(std::filesystem::exists(victim.string() + beside)) << beside;
+    }
+    std::ofstream(victim, std::ios::trunc).flush();  // an empty file may become the settings
+    core::SettingsStore store(file());
+    store.setInt("Level2", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(core::parseSettings(readFile(victim)), (core::SettingsMap{{"Level2", 1}}));
+}
+
+// Leftovers and messages: each case ends with one true sentence, said once.
+TEST_F(SettingsStoreTest, LeftoversAreClearedAndOddPathsGetOneTrueSentence) {
+    {  // a copy killed while it wrote the backup
+        goodFile();
+        const auto stale = file().string() + ".bak.new-AbC123";
+        std::ofstream(stale) << "half a backup";
+        core::SettingsStore store(file());
+        store.setInt("Level3", 1);
+        ASSERT_TRUE(store.flush());
+        EXPECT_FALSE(std::filesystem::exists(stale));
+    }
+    {  // a name whose lock name, shortened to fit, would be the name itself
+        const long max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+        const auto name = dir / (std::string(size_t(max > 0 ? max : 255) - 5, 'n') + ".lock");
+        core::SettingsStore store(name);
+        store.setInt("Level1", 1);
+        ASSERT_TRUE(store.flush());
+        store.setInt("Level2", 1);
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(core::SettingsStore(name).values(), (core::SettingsMap{{"Level1", 1}, {"Level2", 1}}));
+    }
+    struct Case {
+        std::string path, said, problem;
+    };
+    std::string deep = dir.path().string();
+    while (deep.size() < 4200) deep += "/" + std::string(200, 'd');
+    const std::vector<Case> cases = {
+        {deep + "/settings", "cannot be used (" + std::string(std::strerror(ENAMETOOLONG)) + ")", "too long"},
+        {"/proc/self/mem", "cannot be read", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 60));
+        ::testing::internal::CaptureStderr();
+        {
+            core::SettingsStore store(c.path);
+            store.setInt("Level1", 1);
+            EXPECT_FALSE(store.flush());
+            EXPECT_FALSE(store.flush());
+            EXPECT_NE(store.saveProblem().find(c.problem), std::string::npos) << store.saveProblem();
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST_F(SettingsStoreTest, NoPlaceForProgressIsSaidOnceAndKeptInMemory) {
@@ -611,3 +728,57 @@ TEST_F(SettingsStoreTest, DefaultPathFollowsXdgDataHome) {
 }
 
 }  // namespace
+
+// Stars only go up, in every merge of two generations: the file with another copy's save, a
+// damaged file with its backup, the browser's two stores. Only a later Start afresh takes them.
+TEST(SettingsGenerations, AStarInAnyGenerationStaysUnlessStartAfreshCameLater) {
+    using M = core::SettingsMap;
+    struct Row {
+        const char* name;
+        M newer, older;
+        bool newerAfreshKnown;
+        M expected;
+    };
+    const std::vector<Row> rows = {
+        {"the older has a star the newer lacks", {{"Level2", 1}}, {{"Level1", 1}}, true, {{"Level1", 1}, {"Level2", 1}}},
+        {"a 0 over a star", {{"Level1", 0}}, {{"Level1", 1}}, true, {{"Level1", 1}}},
+        {"a star over a 0", {{"Level1", 1}}, {{"Level1", 0}}, true, {{"Level1", 1}}},
+        {"other keys: the newer wins", {{"parents.volume", 2}}, {{"parents.volume", 1}, {"x", 3}}, true,
+         {{"parents.volume", 2}, {"x", 3}}},
+        {"Start afresh in the newer", {{"Afresh", 1}, {"kept.Level1", 1}}, {{"Level1", 1}, {"Level2", 1}}, true,
+         {{"Afresh", 1}, {"kept.Level1", 1}}},
+        {"Start afresh in the older: it leads", {{"Level2", 1}, {"parents.volume", 2}}, {{"Afresh", 2}, {"Level5", 1}, {"parents.volume", 1}},
+         true, {{"Afresh", 2}, {"Level5", 1}, {"parents.volume", 1}}},
+        {"a damaged newer that lost its Afresh line", {{"Level4", 1}}, {{"Afresh", 1}, {"Level3", 1}}, false,
+         {{"Afresh", 1}, {"Level3", 1}, {"Level4", 1}}},
+        {"a damaged newer that kept it", {{"Afresh", 2}, {"Level4", 1}}, {{"Afresh", 1}, {"Level3", 1}}, false,
+         {{"Afresh", 2}, {"Level4", 1}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(core::mergeGenerations(r.newer, r.older, r.newerAfreshKnown), r.expected);
+    }
+}
+
+// Another copy's whole file, taken in: merged by the rule into the file and the view, with this
+// copy's unsaved change on top; a damaged one changes nothing.
+TEST(SettingsGenerations, TakeInMergesWholeFilesAndRefusesDamagedOnes) {
+    core_test::ScratchDir dir;
+    const auto file = dir / "settings";
+    core::SettingsStore store(file);
+    store.setInt("Level1", 1);
+    ASSERT_TRUE(store.flush());
+    store.setInt("parents.volume", 2);  // not saved yet
+    std::string theirs = core::serializeSettings({{"Level1", 0}, {"Level3", 1}, {"parents.volume", 1}});
+    EXPECT_TRUE(store.takeIn(theirs));
+    EXPECT_EQ(store.values(), (core::SettingsMap{{"Level1", 1}, {"Level3", 1}, {"parents.volume", 2}}));
+    EXPECT_EQ(core::parseSettings(readFile(file)), (core::SettingsMap{{"Level1", 1}, {"Level3", 1}, {"parents.volume", 1}}));
+    EXPECT_FALSE(store.takeIn(theirs));  // nothing new the second time
+    std::string damaged = core::serializeSettings({{"Level1", 0}, {"Level3", 0}, {"Level4", 1}});
+    damaged[damaged.find("Level4 1") + 7] = '0';
+    EXPECT_FALSE(store.takeIn(damaged));
+    EXPECT_FALSE(store.takeIn("Level5 1\n"));
+    EXPECT_EQ(store.values(), (core::SettingsMap{{"Level1", 1}, {"Level3", 1}, {"parents.volume", 2}}));
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(core::parseSettings(readFile(file)), (core::SettingsMap{{"Level1", 1}, {"Level3", 1}, {"parents.volume", 2}}));
+}
