@@ -96,11 +96,16 @@ validators)
         fail "appstreamcli validate"
     # The tree as installed: the listing, its desktop file and icon together.
     appstreamcli validate-tree --no-net "$scratch/root" || fail "appstreamcli validate-tree"
-    # A warning kept is overridden with its reason in packaging/; none may be left over.
+    # A warning kept is overridden with its reason in packaging/; none may be left over. Infos
+    # are shown too: the hardening flags (cmake/Hardening.cmake) and the copyright file must
+    # leave none of their own.
     status=0
-    lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 || status=$?
+    lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian" 2>&1 || status=$?
     grep -v 'running with root privileges' "$scratch/lintian" || true
     [ "$status" = 0 ] || fail "lintian reported errors or warnings (above)"
+    if grep -E '^[A-Z]: [^ ]+: (hardening-|[^ ]*copyright|[^ ]*dep5|[^ ]*license)' "$scratch/lintian"; then
+        fail "lintian's hardening or copyright checks reported the infos above"
+    fi
     ;;
 relocated)
     # Unpacked anywhere, the package finds its own pictures, sounds and window program.
