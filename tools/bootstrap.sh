@@ -8,7 +8,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
           libegl-mesa0 libgl1-mesa-dri libpng-dev libpugixml-dev nlohmann-json3-dev
-          libcairo2-dev libmp3lame-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev
+          libcairo2-dev libmp3lame-dev libespeak-ng-dev espeak-ng-data fonts-dejavu-core googletest libgtest-dev libgmock-dev
           libbenchmark-dev openjdk-17-jdk-headless
           # making the Debian package and checking it
           dpkg-dev file desktop-file-utils appstream lintian

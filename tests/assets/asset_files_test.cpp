@@ -151,8 +151,13 @@ TEST(AssetFiles, GeneratorWritesTheSameBytesEveryRun) {
     const std::string command = std::string("\"") + ASSETGEN_PATH + "\" \"" + again.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::set<std::string> built, rebuilt;
-    for (const auto& e : fs::directory_iterator(assetDir())) built.insert(e.path().filename().string());
-    for (const auto& e : fs::directory_iterator(again)) rebuilt.insert(e.path().filename().string());
+    // The voices sit in folders of their own: every file below the pack counts.
+    auto list = [](const fs::path& root, std::set<std::string>& into) {
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) into.insert(e.path().lexically_relative(root).string());
+    };
+    list(assetDir(), built);
+    list(again, rebuilt);
     EXPECT_EQ(built, rebuilt);
     for (const std::string& name : rebuilt)
         EXPECT_TRUE(readAll(assetDir() / name) == readAll(again / name)) << name << " changed between runs";

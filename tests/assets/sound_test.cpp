@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "asset_support.h"
+#include "content/voice_lines.h"
 
 namespace {
 
@@ -119,6 +122,62 @@ TEST(AssetSounds, LevelCompleteIsTheLongestTune) {
         if (name != "level_comp.mp3") {
             EXPECT_LT(decode(name).size(), fanfare) << name;
         }
+}
+
+// Loudness as the synthesiser's finishing measures it: the RMS of the 10 ms windows that carry
+// voice, in dB of full scale.
+double voicedLoudness(const std::vector<float>& s) {
+    const size_t window = kRate / 100;
+    double sum = 0;
+    size_t counted = 0;
+    for (size_t at = 0; at + window <= s.size(); at += window) {
+        double w = 0;
+        for (size_t i = at; i < at + window; ++i) w += double(s[i]) * s[i];
+        if (std::sqrt(w / double(window)) < 0.01) continue;
+        sum += w;
+        counted += window;
+    }
+    return counted ? 10 * std::log10(sum / double(counted)) : -120;
+}
+
+TEST(AssetVoices, EveryLineInEveryLanguageDecodesLastsAFewSecondsAndSitsAtOneLoudness) {
+    double quietest = 0, loudest = -120;
+    std::string quietestName, loudestName;
+    for (const content::Language& language : content::kLanguages)
+        for (const content::VoiceLine& line : content::voiceLines()) {
+            const std::string name = "voice/" + std::string(language.code) + "/" + std::string(line.key) + ".mp3";
+            const std::vector<float> s = decode(name);
+            if (s.empty()) continue;  // decode() has said why
+            const double seconds = double(s.size()) / kRate;
+            EXPECT_GE(seconds, 0.3) << name;
+            EXPECT_LE(seconds, 3.0) << name;
+            float peak = 0;
+            for (float v : s) peak = std::max(peak, std::abs(v));
+            EXPECT_LT(peak, 0.99f) << name << " clips";
+            const double db = voicedLoudness(s);
+            if (db < quietest) quietest = db, quietestName = name;
+            if (db > loudest) loudest = db, loudestName = name;
+        }
+    EXPECT_LE(loudest - quietest, 4.0) << "loudest " << loudestName << " at " << loudest << " dB, quietest "
+                                       << quietestName << " at " << quietest << " dB";
+    // Beside the effects (peaks near -1.4 dB) speech sits a little below, never drowned.
+    EXPECT_GT(quietest, -24.0);
+    EXPECT_LT(loudest, -12.0);
+}
+
+TEST(AssetVoices, EveryLanguageFolderHoldsTheSameFilesAndNothingElse) {
+    std::set<std::string> expected;
+    for (const content::VoiceLine& line : content::voiceLines()) expected.insert(std::string(line.key) + ".mp3");
+    std::set<std::string> languages;
+    for (const auto& folder : std::filesystem::directory_iterator(assetDir() / "voice")) {
+        languages.insert(folder.path().filename().string());
+        std::set<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) names.insert(file.path().filename().string());
+        EXPECT_EQ(names, expected) << folder.path();
+    }
+    std::set<std::string> codes;
+    for (const content::Language& language : content::kLanguages) codes.insert(std::string(language.code));
+    EXPECT_EQ(languages, codes);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ struct PieceArt {
 // Shape K of level N at [K - 1], one theme per level.
 const std::vector<PieceArt>& levelPieces(int level);
 const char* levelTheme(int level);
+// "red", "sky", …: the first half of a piece's voice key.
+const char* colourName(Rgb color);
 
 void drawLevelBackground(Canvas& c, int level);  // 1024 × 768
 void drawMainBackground(Canvas& c);              // 1024 × 768

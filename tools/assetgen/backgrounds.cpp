@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art.h"
@@ -490,6 +491,16 @@ std::vector<double> calmWeights(int number, int w, int h) {
 }  // namespace
 
 const std::vector<PieceArt>& levelPieces(int level) { return theme(level).pieces; }
+
+const char* colourName(Rgb c) {
+    using namespace color;
+    static const std::pair<Rgb, const char*> names[] = {
+        {red, "red"},   {orange, "orange"}, {yellow, "yellow"}, {green, "green"}, {blue, "blue"},
+        {purple, "purple"}, {pink, "pink"}, {teal, "teal"}, {sky, "sky"}, {lime, "lime"}};
+    for (const auto& [rgb, name] : names)
+        if (rgb.r == c.r && rgb.g == c.g && rgb.b == c.b) return name;
+    throw std::logic_error("a piece colour without a name");
+}
 const char* levelTheme(int level) { return theme(level).name; }
 
 void drawLevelBackground(Canvas& c, int level) {

@@ -24,6 +24,8 @@
 #include "particles.h"
 #include "sheet.h"
 #include "sounds.h"
+#include "voices.h"
+#include "content/voice_lines.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -42,6 +44,9 @@ void picture(std::vector<Job>& jobs, const fs::path& file, int w, int h, std::fu
 
 std::vector<Job> packJobs(const fs::path& out) {
     std::vector<Job> jobs;
+    // The voices first: each language waits its turn at the synthesiser, then encodes beside the rest.
+    for (int language = 0; language < content::kLanguageCount; ++language)
+        jobs.emplace_back([language, out] { writeVoices(out, language); });
     // Big pictures first, so the pool ends with the small ones.
     for (int n = 1; n <= content::kLevelCount; ++n)
         picture(jobs, out / content::level(n).background(), 1024, 768, [n](Canvas& c) { drawLevelBackground(c, n); });
@@ -156,6 +161,8 @@ int main(int argc, char** argv) {
             if (entry.is_regular_file() && (ext == ".png" || ext == ".mp3" || ext == ".wav" || ext == ".plist"))
                 fs::remove(entry.path());
         }
+        fs::remove_all(out / "voice");
+        checkPieceVoiceKeys();
         // Font lookup is set up once here rather than raced by the first jobs.
         {
             Canvas warm(8, 8);

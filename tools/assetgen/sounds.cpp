@@ -164,13 +164,30 @@ void writeWav(const std::filesystem::path& path, const std::vector<int16_t>& pcm
     if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 
-void writeMp3(const std::filesystem::path& path, std::vector<int16_t> pcm) {
+}  // namespace
+
+const std::vector<SoundDef>& soundDefs() {
+    static const std::vector<SoundDef> defs = {
+        {"play_btn_click.mp3", playClick, 0.85f},
+        {"nextPreviousBtnClick.mp3", navClick, 0.85f},
+        {"levelButtonClick.wav", levelClick, 0.85f},
+        {"pickShape.mp3", bloop, 0.85f},
+        {"rightShape.mp3", chime, 0.85f},
+        {"wrongShape.mp3", boing, 0.75f},  // kept a little softer: a miss is no drama
+        {"level_comp.mp3", fanfare, 0.85f},
+        {"pop.mp3", pop, 0.85f},
+        {"softReturn.mp3", softSlide, 0.5f},
+    };
+    return defs;
+}
+
+void writeMp3(const std::filesystem::path& path, const std::vector<int16_t>& pcm, int rate, int kbps) {
     lame_t lame = lame_init();
-    lame_set_in_samplerate(lame, kSampleRate);
-    lame_set_out_samplerate(lame, kSampleRate);
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
     lame_set_num_channels(lame, 1);
     lame_set_mode(lame, MONO);
-    lame_set_brate(lame, 128);
+    lame_set_brate(lame, kbps);
     lame_set_quality(lame, 2);
     lame_set_bWriteVbrTag(lame, 1);  // the Info frame lets decoders drop the encoder's delay
     if (lame_init_params(lame) < 0) throw std::runtime_error("LAME refused its settings");
@@ -190,22 +207,6 @@ void writeMp3(const std::filesystem::path& path, std::vector<int16_t> pcm) {
     if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace
-
-const std::vector<SoundDef>& soundDefs() {
-    static const std::vector<SoundDef> defs = {
-        {"play_btn_click.mp3", playClick, 0.85f},
-        {"nextPreviousBtnClick.mp3", navClick, 0.85f},
-        {"levelButtonClick.wav", levelClick, 0.85f},
-        {"pickShape.mp3", bloop, 0.85f},
-        {"rightShape.mp3", chime, 0.85f},
-        {"wrongShape.mp3", boing, 0.75f},  // kept a little softer: a miss is no drama
-        {"level_comp.mp3", fanfare, 0.85f},
-        {"pop.mp3", pop, 0.85f},
-        {"softReturn.mp3", softSlide, 0.5f},
-    };
-    return defs;
-}
 
 void writeSound(const SoundDef& def, const std::filesystem::path& folder) {
     std::vector<float> samples = def.synth();

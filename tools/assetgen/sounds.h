@@ -1,6 +1,7 @@
 #pragma once
 // The sound effects, synthesised: mono 44.1 kHz, peak-normalised, faded at both ends.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,5 +18,10 @@ struct SoundDef {
 
 const std::vector<SoundDef>& soundDefs();
 void writeSound(const SoundDef& def, const std::filesystem::path& folder);
+
+// Mono 16-bit samples through LAME at `rate` and `kbps`, with the Info frame that lets
+// decoders drop the encoder's delay. Same samples, same bytes.
+void writeMp3(const std::filesystem::path& path, const std::vector<int16_t>& pcm, int rate = kSampleRate,
+              int kbps = 128);
 
 }  // namespace assetgen
