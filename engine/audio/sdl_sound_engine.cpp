@@ -22,6 +22,21 @@ namespace {
 
 bool gOpen = false;  // SDL_mixer is one per process
 
+// Channel 0 is speech's own; the effects take the others, as group 1.
+constexpr int kSpeechChannel = 0, kEffectGroup = 1;
+
+// "voice/LANG/NAME.ext" with plain parts: the language and the stem, or nothing.
+std::optional<std::pair<std::string, std::string>> splitVoiceLine(const std::string& line) {
+    const std::string prefix = "voice/";
+    if (!line.starts_with(prefix)) return std::nullopt;
+    const std::string rest = line.substr(prefix.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string language = rest.substr(0, slash), file = rest.substr(slash + 1);
+    if (!core::isPlainFileName(language) || !core::isPlainFileName(file)) return std::nullopt;
+    return std::pair{language, std::filesystem::path(file).stem().string()};
+}
+
 int mixerVolume(float volume) {
     if (!(volume >= 0)) return 0;  // NaN too
     return int(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
@@ -37,14 +52,17 @@ std::unique_ptr<SdlSoundEngine> SdlSoundEngine::open(std::filesystem::path asset
     }
     // A cut-short WAV is a bad file, not a shorter sound: refuse it so it warns.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
-    Mix_Init(MIX_INIT_MP3);  // WAV needs nothing; without MP3 those files warn when played
+    // WAV needs nothing; without MP3 those files warn when played. OGG is for own recordings.
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         core::warn(std::string("sound: no audio device (") + Mix_GetError() + "); playing silently");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kEffectChannels);
+    Mix_AllocateChannels(kEffectChannels + 1);
+    Mix_ReserveChannels(1);  // speech's lane: effects never take it
+    Mix_GroupChannels(1, kEffectChannels, kEffectGroup);
     gOpen = true;
     return std::unique_ptr<SdlSoundEngine>(new SdlSoundEngine(std::move(assetRoot)));
 }
@@ -101,27 +119,80 @@ private:
 
 }  // namespace
 
+// Reads and decodes one file; nullptr with `why` set when it will not. `shownName` opens the
+// warning about a damaged but playable file.
+Mix_Chunk* SdlSoundEngine::load(const std::filesystem::path& path, const std::string& shownName, std::string& why) {
+    const std::optional<std::string> bytes = core::readWholeFile(path, &why, core::kMaxSoundFileBytes);
+    if (!bytes) return nullptr;
+    SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    QuietStderr quiet;
+    Mix_Chunk* loaded = in ? Mix_LoadWAV_RW(in, 1) : nullptr;
+    const int decoderLines = quiet.finish();
+    if (!loaded) why = Mix_GetError();
+    else if (decoderLines > 0)
+        core::warn(shownName + "damaged (the decoder reported " + std::to_string(decoderLines) +
+                   " problems); playing what could be decoded");
+    return loaded;
+}
+
 Mix_Chunk* SdlSoundEngine::chunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
     Mix_Chunk* loaded = nullptr;
     const std::string name = "sound " + core::quoteExcerpt(file, 80) + ": ";
     std::string why;
-    std::optional<std::string> bytes;
-    if (!core::isPlainFileName(file)) why = "not a plain file name";
-    else bytes = core::readWholeFile(root_ / file, &why, core::kMaxSoundFileBytes);
-    if (bytes) {
-        SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-        QuietStderr quiet;
-        loaded = in ? Mix_LoadWAV_RW(in, 1) : nullptr;
-        const int decoderLines = quiet.finish();
-        if (!loaded) why = Mix_GetError();
-        else if (decoderLines > 0)
-            core::warn(name + "damaged (the decoder reported " + std::to_string(decoderLines) +
-                       " problems); playing what could be decoded");
-    }
+    // Spoken lines live one folder down, voice/LANG/; every other sound is a plain name.
+    if (!core::isPlainFileName(file) && !splitVoiceLine(file)) why = "not a plain file name";
+    else loaded = load(root_ / file, name, why);
     if (!loaded) core::warn(name + why + "; staying silent");
     chunks_.emplace(file, loaded);
     return loaded;
+}
+
+void SdlSoundEngine::setOwnVoiceFolders(std::vector<std::filesystem::path> folders) { ownVoices_ = std::move(folders); }
+
+// An own recording of the line if one plays, else the pack's; looked up once per line.
+Mix_Chunk* SdlSoundEngine::voiceChunk(const std::string& line) {
+    const auto parts = splitVoiceLine(line);
+    if (!parts) {
+        if (chunks_.emplace(line, nullptr).second)
+            core::warn("sound " + core::quoteExcerpt(line, 80) + ": not a spoken line; staying silent");
+        return nullptr;
+    }
+    if (!voiceSources_.contains(line)) {
+        const auto& [language, stem] = *parts;
+        for (const std::filesystem::path& folder : ownVoices_)
+            for (const char* ext : {".mp3", ".ogg", ".wav"}) {
+                const std::filesystem::path own = folder / language / (stem + ext);
+                std::error_code error;
+                if (!std::filesystem::is_regular_file(own, error)) continue;
+                const std::string name = "own recording " + core::quoteExcerpt(own.string(), 80) + ": ";
+                std::string why;
+                if (Mix_Chunk* loaded = load(own, name, why)) {
+                    chunks_[line] = loaded;  // freed with the others
+                    voiceSources_[line] = own;
+                    return loaded;
+                }
+                core::warn(name + why + "; saying the game's own line instead");
+            }
+        voiceSources_[line] = root_ / line;
+    }
+    return chunk(line);
+}
+
+void SdlSoundEngine::speak(const std::string& line) {
+    Mix_HaltChannel(kSpeechChannel);  // a new line stops the one still speaking
+    speaking_.clear();
+    Mix_Chunk* c = voiceChunk(line);
+    if (!c || Mix_PlayChannel(kSpeechChannel, c, 0) < 0) return;
+    Mix_Volume(kSpeechChannel, MIX_MAX_VOLUME);
+    speaking_ = line;
+}
+
+std::string SdlSoundEngine::speakingLine() const { return Mix_Playing(kSpeechChannel) ? speaking_ : std::string(); }
+
+std::filesystem::path SdlSoundEngine::voiceSource(const std::string& line) const {
+    const auto it = voiceSources_.find(line);
+    return it == voiceSources_.end() ? std::filesystem::path() : it->second;
 }
 
 void SdlSoundEngine::playEffect(const std::string& file) {
@@ -130,7 +201,7 @@ void SdlSoundEngine::playEffect(const std::string& file) {
     int channel = Mix_PlayChannel(-1, c, 0);
     if (channel < 0) {
         // Every channel busy: the oldest effect makes way, a new one matters more.
-        const int oldest = Mix_GroupOldest(-1);
+        const int oldest = Mix_GroupOldest(kEffectGroup);
         if (oldest < 0) return;
         Mix_HaltChannel(oldest);
         channel = Mix_PlayChannel(oldest, c, 0);
@@ -154,6 +225,7 @@ void SdlSoundEngine::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(
 void SdlSoundEngine::setEffectsVolume(float volume) {
     effectsVolume_ = mixerVolume(volume);
     Mix_Volume(-1, effectsVolume_);
+    Mix_Volume(kSpeechChannel, MIX_MAX_VOLUME);
 }
 
 int SdlSoundEngine::playingEffects() const { return Mix_Playing(-1); }

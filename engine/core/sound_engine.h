@@ -18,6 +18,10 @@ public:
     virtual void resumeMusic() = 0;
     virtual void setMusicVolume(float volume) = 0;    // 0 … 1
     virtual void setEffectsVolume(float volume) = 0;  // 0 … 1
+    // Says one spoken line, `line` being its path in the pack ("voice/de/red_circle.mp3").
+    // Speech has a lane of its own beside the effects: a new line stops the one still
+    // speaking, and stopAllEffects, pauseAllEffects and resumeAllEffects take it along.
+    virtual void speak(const std::string& line) = 0;
 };
 
 // Plays nothing and keeps nothing: --mute, no audio device, or a host without a sound backend.
@@ -31,6 +35,7 @@ public:
     void resumeMusic() override {}
     void setMusicVolume(float) override {}
     void setEffectsVolume(float) override {}
+    void speak(const std::string&) override {}
 };
 
 // Plays nothing and writes down every call, in the words the script driver prints
@@ -45,6 +50,8 @@ public:
     void resumeMusic() override { calls.push_back("resume-music"); }
     void setMusicVolume(float v) override { calls.push_back("music-volume " + number(v)); }
     void setEffectsVolume(float v) override { calls.push_back("effects-volume " + number(v)); }
+    // A spoken line is written as the file it plays, so a dump shows what was said.
+    void speak(const std::string& line) override { calls.push_back("play " + line); }
 
     std::vector<std::string> calls;
 

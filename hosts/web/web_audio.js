@@ -7,6 +7,8 @@ mergeInto(LibraryManager.library, {
     gain: null,
     decoded: {},       // path -> Promise of an AudioBuffer, or of null for a broken file
     playing: null,     // the sources started and not yet ended
+    speaking: null,    // the spoken line's source, while one speaks
+    speech: 0,         // bumped by every new line, so a line still decoding never starts late
     generation: 0,     // bumped by stop-all, so effects still decoding do not start late
     paused: false,
     volume: 1,
@@ -55,6 +57,36 @@ mergeInto(LibraryManager.library, {
       source.connect(WebAudio.gain);
       source.onended = function() { WebAudio.playing.delete(source); };
       WebAudio.playing.add(source);
+      source.start();
+    });
+  },
+
+  // Speech has one lane: a new line stops the one speaking. Stop-all and pause take it along,
+  // since its source is among the playing ones and its gain is the context's.
+  webAudioSpeak__deps: ['$WebAudio'],
+  webAudioSpeak: function(pathPtr) {
+    var path = UTF8ToString(pathPtr);
+    if (!WebAudio.ensure()) return;
+    var line = ++WebAudio.speech;
+    if (WebAudio.speaking) {
+      try { WebAudio.speaking.stop(); } catch (e) {}
+      WebAudio.playing.delete(WebAudio.speaking);
+      WebAudio.speaking = null;
+    }
+    // Not in the file system: its language's package is still on its way. Nothing to say.
+    if (!FS.analyzePath(path).exists) return;
+    var generation = WebAudio.generation;
+    WebAudio.decode(path).then(function(buffer) {
+      if (!buffer || generation !== WebAudio.generation || line !== WebAudio.speech) return;
+      var source = WebAudio.context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(WebAudio.context.destination);
+      source.onended = function() {
+        WebAudio.playing.delete(source);
+        if (WebAudio.speaking === source) WebAudio.speaking = null;
+      };
+      WebAudio.playing.add(source);
+      WebAudio.speaking = source;
       source.start();
     });
   },

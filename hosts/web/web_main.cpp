@@ -62,6 +62,7 @@ public:
     void resumeMusic() override { record_.resumeMusic(), real_.resumeMusic(); }
     void setMusicVolume(float v) override { record_.setMusicVolume(v), real_.setMusicVolume(v); }
     void setEffectsVolume(float v) override { record_.setEffectsVolume(v), real_.setEffectsVolume(v); }
+    void speak(const std::string& line) override { record_.speak(line), real_.speak(line); }
     std::vector<std::string>& calls() { return record_.calls; }
 
 private:

@@ -9,6 +9,7 @@ void webAudioPauseAll();
 void webAudioResumeAll();
 void webAudioSetEffectsVolume(float volume);
 void webAudioUnlock();
+void webAudioSpeak(const char* path);
 }
 
 namespace web {
@@ -25,6 +26,8 @@ void WebSoundEngine::pauseMusic() {}
 void WebSoundEngine::resumeMusic() {}
 void WebSoundEngine::setMusicVolume(float) {}
 void WebSoundEngine::setEffectsVolume(float volume) { webAudioSetEffectsVolume(volume); }
+
+void WebSoundEngine::speak(const std::string& line) { webAudioSpeak((root_ + "/" + line).c_str()); }
 
 void unlockSound() { webAudioUnlock(); }
 

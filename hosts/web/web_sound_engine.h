@@ -24,6 +24,8 @@ public:
     void resumeMusic() override;
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
+    // A line whose language package has not arrived yet is silence, not a warning.
+    void speak(const std::string& line) override;
 
     // Decodes `file` ahead of its first play, so that play starts at once.
     void preload(const std::string& file);

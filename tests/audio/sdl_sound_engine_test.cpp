@@ -189,6 +189,77 @@ TEST_F(SdlSoundEngineTest, AFileThatCannotPlayIsOneWarningAndSilence) {
     EXPECT_GT(waitForSound(written()), 0u);
 }
 
+// Speech: its own lane beside the effects, a new line cutting the old, stop-all and pause
+// taking it along, and full volume whatever the effects' volume.
+TEST_F(SdlSoundEngineTest, ANewLineCutsTheOneSpeakingAndStopAllSilencesSpeech) {
+    std::filesystem::create_directories(assets / "voice/en");
+    assets.write("voice/en/long.mp3", toneWav(3.0));  // a WAV under any name decodes
+    assets.write("voice/en/other.mp3", toneWav(3.0));
+    auto engine = open();
+    ASSERT_TRUE(engine);
+    engine->setEffectsVolume(0);
+    engine->speak("voice/en/long.mp3");
+    ASSERT_GT(waitForSound(written()), 0u) << "speech is heard with the effects turned off";
+    EXPECT_EQ(engine->speakingLine(), "voice/en/long.mp3");
+    for (int i = 0; i < audio::kEffectChannels + 2; ++i) engine->playEffect("tone.wav");
+    EXPECT_EQ(engine->speakingLine(), "voice/en/long.mp3") << "effects never take speech's lane";
+
+    engine->speak("voice/en/other.mp3");
+    EXPECT_EQ(engine->speakingLine(), "voice/en/other.mp3");
+    EXPECT_EQ(engine->playingEffects(), audio::kEffectChannels + 1) << "one line speaks, the other was cut";
+
+    engine->pauseAllEffects();
+    EXPECT_TRUE(staysSilent(written()));
+    EXPECT_EQ(engine->speakingLine(), "voice/en/other.mp3") << "paused, not stopped";
+    engine->resumeAllEffects();
+    engine->stopAllEffects();
+    EXPECT_EQ(engine->speakingLine(), "");
+    EXPECT_TRUE(staysSilent(written()));
+}
+
+TEST_F(SdlSoundEngineTest, AnOwnRecordingReplacesItsLineAndABrokenOneFallsBackWithOneWarning) {
+    std::filesystem::create_directories(assets / "voice/de");
+    for (const char* line : {"red_circle", "praise1", "praise2", "finished"})
+        assets.write(std::string("voice/de/") + line + ".mp3", toneWav(0.5));
+    core_test::ScratchDir first, second;
+    std::filesystem::create_directories(first / "de");
+    std::filesystem::create_directories(second / "de");
+    first.write("de/red_circle.ogg", toneWav(1.0));       // any of the three endings
+    second.write("de/red_circle.wav", toneWav(1.0));      // the first folder wins
+    first.write("de/praise1.wav", "RIFF not a sound");    // broken: the second folder's, then
+    second.write("de/praise1.mp3", toneWav(1.0));
+    first.write("de/praise2.wav", "RIFF not a sound");    // broken, nothing else: the pack's
+    auto engine = open();
+    ASSERT_TRUE(engine);
+    engine->setOwnVoiceFolders({first.path(), second.path()});
+    struct Case {
+        const char* line;
+        std::filesystem::path source;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"voice/de/red_circle.mp3", first / "de/red_circle.ogg", 0},
+        {"voice/de/praise1.mp3", second / "de/praise1.mp3", 1},
+        {"voice/de/praise2.mp3", assets / "voice/de/praise2.mp3", 1},
+        {"voice/de/finished.mp3", assets / "voice/de/finished.mp3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int warnings = core::warningCount();
+        engine->speak(c.line);
+        engine->speak(c.line);  // said again: no second warning
+        EXPECT_EQ(engine->voiceSource(c.line), c.source);
+        EXPECT_EQ(engine->speakingLine(), c.line);
+        EXPECT_EQ(core::warningCount(), warnings + c.warnings);
+    }
+    // Only spoken lines go through the voice folders, and no path leaves them.
+    const int warnings = core::warningCount();
+    engine->speak("voice/../tone.wav");
+    engine->speak("tone.wav");
+    EXPECT_EQ(engine->speakingLine(), "");
+    EXPECT_EQ(core::warningCount(), warnings + 2);
+}
+
 TEST_F(SdlSoundEngineTest, WithoutADeviceOrWhenMutedTheGameGetsASilentEngine) {
     struct Case {
         const char* name;
