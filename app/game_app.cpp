@@ -18,6 +18,7 @@ bool GameApp::launched() {
     engine.sound().setEffectsVolume(effectsVolumeLevel(options.volume));
     engine.setDesignResolution({1024, 768}, core::ResolutionPolicy::ExactFit);
     applyViewFit(engine, options);
+    speechMemory() = {};
     engine.runFirstScene(mainScreenScene());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "play_rules.h"
 
 #include "engine/core/engine.h"
+#include "content/voice_lines.h"
 #include "engine/core/sound_engine.h"
 
 namespace game {
@@ -15,7 +16,25 @@ ParentOptions readParentOptions(const core::SettingsStore& settings) {
     o.shortCelebration = on(option_key::kShortCelebration);
     const int volume = settings.getInt(option_key::kVolume);
     if (volume == 1 || volume == 2) o.volume = EffectsVolume(volume);
+    o.voice = on(option_key::kVoice);
+    const int language = settings.getInt(option_key::kLanguage);
+    if (language >= 1 && language <= content::kLanguageCount) o.language = language - 1;
     return o;
+}
+
+namespace {
+int gDeviceLanguage = 0;
+}
+
+void setDeviceLanguage(int language) {
+    gDeviceLanguage = language >= 0 && language < content::kLanguageCount ? language : 0;
+}
+int deviceLanguage() { return gDeviceLanguage; }
+int chosenLanguage(const ParentOptions& options) { return options.language >= 0 ? options.language : gDeviceLanguage; }
+
+SpeechMemory& speechMemory() {
+    static SpeechMemory memory;
+    return memory;
 }
 
 ParentOptions currentParentOptions() { return readParentOptions(core::Engine::current().settings()); }
@@ -60,6 +79,7 @@ PlayRules PlayRules::from(const ParentOptions& options) {
     }
     if (options.shortCelebration) r.celebrationEnd = kTuning.shortCelebrationEnd;
     if (options.childLock) r.backHold = kTuning.backHold;
+    if (options.voice) r.voiceLanguage = chosenLanguage(options);
     return r;
 }
 

@@ -27,6 +27,8 @@ struct ParentOptions {
     bool childLock = false;
     bool shortCelebration = false;
     EffectsVolume volume = EffectsVolume::Full;
+    bool voice = false;
+    int language = -1;  // an index in content::kLanguages; -1: the device's language
     friend bool operator==(const ParentOptions&, const ParentOptions&) = default;
 };
 
@@ -38,7 +40,9 @@ inline constexpr std::string_view kKeepShape = "parents.keep_shape";
 inline constexpr std::string_view kChildLock = "parents.child_lock";
 inline constexpr std::string_view kShortCelebration = "parents.short_celebration";
 inline constexpr std::string_view kVolume = "parents.volume";  // 0 full, 1 quiet, 2 off
-inline constexpr std::array kAll{kGentleDrops, kHints, kKeepShape, kChildLock, kShortCelebration, kVolume};
+inline constexpr std::string_view kVoice = "parents.voice";
+inline constexpr std::string_view kLanguage = "parents.language";  // 1 … 8 in content::kLanguages; absent: the device's
+inline constexpr std::array kAll{kGentleDrops, kHints, kKeepShape, kChildLock, kShortCelebration, kVolume, kVoice, kLanguage};
 }  // namespace option_key
 
 // Missing keys and values out of range read as off.
@@ -53,6 +57,22 @@ float effectsVolumeLevel(EffectsVolume volume);
 void applyEngineOptions(core::Engine& engine, const ParentOptions& options);
 // Only the view fit; every screen calls this as it is built, so it follows the stored value.
 void applyViewFit(core::Engine& engine, const ParentOptions& options);
+
+// The language the host's device asks for, an index in content::kLanguages (English when it
+// asks for none we speak). Hosts set it before the game launches; it stays for the process.
+void setDeviceLanguage(int language);
+int deviceLanguage();
+// The language the game speaks and the parents' screen is written in: the parent's choice,
+// else the device's.
+int chosenLanguage(const ParentOptions& options);
+
+// What the voice keeps across screens for the whole run: whose turn the praise is, and
+// whether the way to play was said. Each launch starts afresh.
+struct SpeechMemory {
+    int praiseTurn = 0;
+    bool toldHowToPlay = false;
+};
+SpeechMemory& speechMemory();
 
 // The numbers a screen plays by, built from the options when the screen is built.
 struct PlayRules {
@@ -69,6 +89,7 @@ struct PlayRules {
     double hintBounceEvery = 0;
     double celebrationEnd = kTuning.celebrationEnd;  // from the last placement to a usable Next
     double backHold = 0;         // seconds a back button must be held; 0: a touch acts
+    int voiceLanguage = -1;      // the language lines are said in; -1: the game says nothing
 
     static PlayRules from(const ParentOptions& options);
     friend bool operator==(const PlayRules&, const PlayRules&) = default;

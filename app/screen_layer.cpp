@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/voice_lines.h"
 #include "engine/core/action.h"
 #include "engine/core/sound_engine.h"
 
@@ -28,6 +29,20 @@ void ScreenLayer::silenceThenClick(const std::string& click) {
     auto& sound = engine().sound();
     sound.stopAllEffects();
     sound.playEffect(click);
+}
+
+void ScreenLayer::say(std::string_view key) {
+    if (rules.voiceLanguage < 0) return;
+    ++speechTurn_;
+    engine().sound().speak(content::voiceFile(rules.voiceLanguage, key));
+}
+
+void ScreenLayer::sayAfter(double seconds, std::string_view key) {
+    if (rules.voiceLanguage < 0) return;
+    const int turn = ++speechTurn_;
+    run(core::sequence(core::delay(seconds), core::call([this, turn, line = std::string(key)] {
+                           if (turn == speechTurn_) say(line);
+                       })));
 }
 
 core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position, int z) {

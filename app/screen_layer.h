@@ -41,6 +41,12 @@ protected:
     // cut off in the instant it starts and never heard.
     static void silenceThenClick(const std::string& click);
 
+    // Spoken lines, by key of the voice table, in rules.voiceLanguage; nothing with Voice off.
+    // say() speaks now; sayAfter() speaks in `seconds` unless another line comes first. One
+    // line waits at most, and the screen's end drops it: a fast child never hears a backlog.
+    void say(std::string_view key);
+    void sayAfter(double seconds, std::string_view key);
+
     // Back buttons and the Back key go through these. Without the child lock `leave` runs at
     // once. With it, a finger must stay on `button` for rules.backHold seconds while a ring
     // fills around it (around `near` for the Back key). The Back key is held the same way where
@@ -63,6 +69,7 @@ private:
     void showBackRing(core::Node& near, std::function<void()> atEnd);
 
     core::Sprite* backRing_ = nullptr;
+    int speechTurn_ = 0;  // bumped by every line, so a waiting one knows it was overtaken
     core::Node* backRingButton_ = nullptr;
     bool backRingByKey_ = false;
 };

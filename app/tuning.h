@@ -38,6 +38,13 @@ struct Tuning {
     // Child lock (parents' corner): a back button held this long.
     double backHold = 2;
 
+    // Voice (parents' corner): when the lines come, so that none talks over its sound.
+    double howToPlayAfter = 1.0;       // a level's way to play, once the pieces have landed
+    double praiseAfterSnap = 0.6;      // once the snap's chime has rung out
+    double finishedAfterFanfare = 2.6; // the finished line, after level_comp.mp3
+    double letsPlayAfter = 1.0;        // the main screen's, once the title has landed
+    double pickPictureAfter = 0.4;     // level select's, after the click that opened it
+
     // Menus: a pressed button's bounce before the next screen.
     double playPressToLevels = 0.6;
     double backPressToMain = 0.5;

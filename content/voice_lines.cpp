@@ -157,7 +157,6 @@ int preferredLanguage(std::span<const std::string> candidates) {
         while (!rest.empty()) {
             const size_t colon = rest.find(':');
             const std::string_view one = rest.substr(0, colon);
-            if (one == "C" || one == "POSIX" || one.starts_with("C.")) break;  // no language asked for
             if (const auto found = languageOfLocale(one)) return *found;
             rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
         }

@@ -45,9 +45,9 @@ std::optional<int> languageIndex(std::string_view code);
 // and languages we do not speak.
 std::optional<int> languageOfLocale(std::string_view locale);
 
-// The first language we speak in a list of candidates in order of preference: the values of
-// LANGUAGE (a colon list), LC_ALL, LC_MESSAGES and LANG, or the browser's languages. English
-// when none is ours. An empty or "C"/"POSIX" entry is skipped, as the C library does.
+// The first language we speak in a list of candidates in order of preference, each a locale
+// name or a colon list of them (LANGUAGE, then the locale; or the browser's languages).
+// English when none is ours. Empty, "C" and "POSIX" entries ask for no language.
 int preferredLanguage(std::span<const std::string> candidates);
 
 // Voice keys of what piece shape K (1-based) of level N shows: "red_circle"; its hint's

@@ -8,6 +8,7 @@
 #include "app/tuning.h"
 #include "celebration.h"
 #include "engine/core/sound_engine.h"
+#include "content/voice_lines.h"
 #include "engine/core/format.h"
 
 namespace game {
@@ -80,6 +81,8 @@ bool LevelScene::init() {
         z.setOpacity(0);
         dropZones[size_t(rank - 1)] = &z;
     }
+    if (rules.voiceLanguage >= 0 && !std::exchange(speechMemory().toldHowToPlay, true))
+        sayAfter(kT.howToPlayAfter, content::kHowToPlayLine);
 
     backButton = &addSprite("btnBack.png", place(950, 630), boardZ);
     nextButton = &addSprite("btnNext.png", place(950, 65), boardZ);
@@ -136,6 +139,7 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
     if (heldPiece() || arriving_) return;
     if (const int rank = pieceAt(touchPoint)) {
         engine().sound().playEffect("pickShape.mp3");
+        say(content::pieceVoiceKey(record_.number, record_.ranks[size_t(rank - 1)].shape));
         selectedPiece = &piece(rank);
         pickingFinger_ = touches.front().id;
         dragged_ = false;
@@ -210,6 +214,8 @@ void LevelScene::landOnSilhouette(int rank) {
     arriving_ = false;
     piece(rank).setScale(scaleX, scaleY);
     ++placedCount;
+    if (placedCount != pieceCount && rules.voiceLanguage >= 0)
+        sayAfter(kT.praiseAfterSnap, content::praiseVoiceKey(speechMemory().praiseTurn++));
     showRightShapeParticles();
 }
 
@@ -283,6 +289,7 @@ void LevelScene::startHint() {
     while (rank <= pieceCount && (isPlaced(rank) || piece(rank).position() != homePositions[size_t(rank - 1)])) ++rank;
     if (rank > pieceCount) return;
     hinted_ = rank;
+    say(content::hintVoiceKey(record_.number, record_.ranks[size_t(rank - 1)].shape));
     core::Sprite& target = *targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)];
     target.run(core::repeatForever(core::sequence(core::scaleTo(0.6, scaleX * 1.12f, scaleY * 1.12f),
                                                   core::scaleTo(0.6, scaleX, scaleY))));
@@ -360,6 +367,7 @@ void LevelScene::showLevelCompleteParticles() {
     auto& sound = engine().sound();
     sound.stopAllEffects();
     sound.playEffect("level_comp.mp3");
+    sayAfter(kT.finishedAfterFanfare, content::kFinishedLine);
     selectedBalloon = 0;
     timers().every("setupSchedule", kT.balloonInterval, [this](double) { setupSchedule(); });
 }

@@ -2,6 +2,7 @@
 
 #include "app/screens.h"
 #include "app/tuning.h"
+#include "content/voice_lines.h"
 #include "engine/core/sound_engine.h"
 
 #ifndef SHAPE_AD_UNIT_ID
@@ -38,6 +39,7 @@ bool HelloWorld::init() {
     playButton->run(core::repeatForever(core::sequence(core::delay(1.2), core::scaleTo(0.8, smallX, smallY),
                                                        core::scaleTo(0.8, scaleX, scaleY))));
     parentsButton = &addSprite("btnParents.png", place(60, 60), 1);
+    sayAfter(kTuning.letsPlayAfter, content::kLetsPlayLine);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/screens.h"
 #include "app/tuning.h"
+#include "content/voice_lines.h"
 #include "engine/core/sound_engine.h"
 #include "engine/core/format.h"
 
@@ -48,6 +49,7 @@ bool LevelScreen::init() {
     // A small wordless sign in the corner while progress cannot be saved: the parent notices,
     // the child is not scolded. The parents' screen says why.
     if (engine().settings().saveFailed()) saveSign = &addSprite("saveSign.png", place(978, 722), 1);
+    sayAfter(kTuning.pickPictureAfter, content::kPickPictureLine);
     return true;
 }
 

@@ -230,9 +230,13 @@ void SdlSoundEngine::setEffectsVolume(float volume) {
 
 int SdlSoundEngine::playingEffects() const { return Mix_Playing(-1); }
 
-std::unique_ptr<SoundEngine> makeSoundEngine(const std::filesystem::path& assetRoot, bool mute) {
+std::unique_ptr<SoundEngine> makeSoundEngine(const std::filesystem::path& assetRoot, bool mute,
+                                             std::vector<std::filesystem::path> ownVoices) {
     if (!mute)
-        if (auto engine = SdlSoundEngine::open(assetRoot)) return engine;
+        if (auto engine = SdlSoundEngine::open(assetRoot)) {
+            engine->setOwnVoiceFolders(std::move(ownVoices));
+            return engine;
+        }
     return std::make_unique<SilentSoundEngine>();
 }
 

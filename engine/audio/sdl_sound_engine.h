@@ -65,7 +65,9 @@ private:
     int effectsVolume_;
 };
 
-// The SDL engine, or a silent one when `mute` is set or no device opens.
-std::unique_ptr<SoundEngine> makeSoundEngine(const std::filesystem::path& assetRoot, bool mute);
+// The SDL engine, or a silent one when `mute` is set or no device opens. `ownVoices`: see
+// setOwnVoiceFolders.
+std::unique_ptr<SoundEngine> makeSoundEngine(const std::filesystem::path& assetRoot, bool mute,
+                                             std::vector<std::filesystem::path> ownVoices = {});
 
 }  // namespace audio

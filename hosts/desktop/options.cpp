@@ -1,7 +1,9 @@
 #include "options.h"
 
 #include "content/level_table.h"
+#include "content/voice_lines.h"
 #include "engine/core/log.h"
+#include "engine/core/settings_store.h"
 
 #include <charconv>
 #include <cstdio>
@@ -29,7 +31,7 @@ bool parseSize(std::string_view s, int& w, int& h) {
 
 void printUsage() {
     std::fputs(
-        "usage: shape-puzzle [--size WxH] [--fullscreen] [--mute] [--settings PATH] [--assets DIR]\n"
+        "usage: shape-puzzle [--size WxH] [--fullscreen] [--mute] [--settings PATH] [--assets DIR] [--voice DIR]\n"
         "       shape-puzzle --script FILE|- [--seed N] [--settings PATH] [--size WxH] [--render] [--level N]\n"
         "       shape-puzzle --version\n",
         stderr);
@@ -62,6 +64,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return bad("--assets needs a folder");
             o.assets = v;
+        } else if (arg == "--voice") {
+            const char* v = value();
+            if (!v || !*v) return bad("--voice needs a folder");
+            o.voice = v;
         } else if (arg == "--size") {
             const char* v = value();
             if (!v || !parseSize(v, o.width, o.height)) return bad("--size needs WxH, for example 1024x768");
@@ -89,6 +95,30 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         }
     }
     return o;
+}
+
+std::vector<std::filesystem::path> ownVoiceFolders(const Options& options) {
+    std::vector<std::filesystem::path> folders;
+    if (options.voice) folders.push_back(*options.voice);
+    const std::filesystem::path settings = core::SettingsStore::defaultPath();
+    if (!settings.empty()) folders.push_back(settings.parent_path() / "voice");
+    return folders;
+}
+
+// As the C library chooses the language of messages: the locale is the first of LC_ALL,
+// LC_MESSAGES and LANG that is set; LANGUAGE's list comes before it, unless the locale is C.
+int languageFromEnvironment() {
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) {
+            locale = value;
+            break;
+        }
+    std::vector<std::string> asked;
+    const bool plainC = locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+    if (const char* list = std::getenv("LANGUAGE"); list && *list && !plainC) asked.emplace_back(list);
+    asked.push_back(locale);
+    return content::preferredLanguage(asked);
 }
 
 const char* versionLine() { return "shape-puzzle (Shape Puzzle) " SHAPE_PUZZLE_VERSION; }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -13,6 +14,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<std::filesystem::path> settings;
     std::optional<std::filesystem::path> assets;
+    std::optional<std::filesystem::path> voice;  // own recordings, DIR/LANG/NAME.mp3|ogg|wav
     int width = 1024, height = 768;
     bool sizeGiven = false;
     bool render = false;
@@ -30,6 +32,14 @@ const char* versionLine();
 
 // --assets, else $SHAPE_PUZZLE_ASSETS, else assetsNear(the executable's folder).
 std::filesystem::path assetFolder(const Options& options);
+
+// Where own recordings are looked for, the first with a line winning: --voice, then
+// voice/ beside the settings in the player's data folder.
+std::vector<std::filesystem::path> ownVoiceFolders(const Options& options);
+
+// The language LANGUAGE, LC_ALL, LC_MESSAGES and LANG ask for, in that order: an index in
+// content::kLanguages, English when none is one the game speaks.
+int languageFromEnvironment();
 
 // The asset pack of an executable in `exeDir`: `exeDir/assets` when that folder exists (the build
 // tree), else the installed data folder relative to `exeDir` (`../share/shape-puzzle` for a

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/entry_points.h"
+#include "app/play_rules.h"
 #include "engine/core/engine.h"
 #include "engine/core/sound_engine.h"
 #include "engine/core/texture.h"
@@ -32,6 +33,7 @@ int runScript(const Options& options, const std::vector<ScriptCommand>& commands
     start.level = options.level;
 
     core::checkAssetFolder(start.config.assetRoot);
+    game::setDeviceLanguage(languageFromEnvironment());
     auto engine = startGame(std::move(start));
 
     DumpLog log(sound.calls, urls.requests);

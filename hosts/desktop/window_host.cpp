@@ -9,6 +9,7 @@
 #include <string_view>
 #include <memory>
 
+#include "app/play_rules.h"
 #include "engine/audio/sdl_sound_engine.h"
 #include "engine/core/engine.h"
 #include "engine/core/texture.h"
@@ -132,7 +133,8 @@ int runWindow(const Options& options) {
 
     const std::filesystem::path assets = assetFolder(options);
     core::checkAssetFolder(assets);
-    auto sound = audio::makeSoundEngine(assets, options.mute);
+    auto sound = audio::makeSoundEngine(assets, options.mute, ownVoiceFolders(options));
+    game::setDeviceLanguage(languageFromEnvironment());
     DesktopHost host;
     render::GlRenderer renderer([]() -> void* { return SDL_GL_GetCurrentContext(); });
     WindowGeometry geometry = geometryOf(video.window);
