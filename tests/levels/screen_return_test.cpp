@@ -37,7 +37,7 @@ TEST(ScreenReturn, TheLevelSelectAndAFinishedLevelEnteredAgainReadNoImage) {
     // A copy of the asset pack, so its files can change under the running game.
     core_test::ScratchDir assets;
     for (const auto& entry : fs::directory_iterator(testing_support::assetRoot()))
-        fs::copy_file(entry.path(), assets.path() / entry.path().filename());
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), assets.path() / entry.path().filename());
     testing_support::HarnessOptions options;
     options.assets = assets.path();
     GameHarness h(options);
