@@ -6,12 +6,6 @@
 #include "game_app.h"
 
 namespace game {
-namespace {
-void* gRuntime = nullptr;
-}
-
-void onLibraryLoaded(void* vm) { gRuntime = vm; }
-void* hostRuntime() { return gRuntime; }
 
 void onSurfaceCreated(int width, int height) {
     auto& engine = core::Engine::current();
@@ -24,12 +18,9 @@ void onSurfaceCreated(int width, int height) {
     // graphics resource back. A surface of another size (the device turned) is where the host
     // draws from now on, so touches map through it too; nothing is rebuilt.
     engine.setFrameSize({float(width), float(height)});
-    engine.renderer().reinitPrimitiveState();
-    engine.renderer().invalidateStateCache();
-    engine.renderer().reloadShaders();
+    engine.renderer().contextRecreated();
     engine.textures().reloadAll();
     engine.notifications().post(kForegroundNotification);
-    engine.renderer().restoreDefaultState();
 }
 
 }  // namespace game

@@ -73,7 +73,6 @@ SdlSoundEngine::SdlSoundEngine(std::filesystem::path assetRoot)
 SdlSoundEngine::~SdlSoundEngine() {
     // Channels first: a chunk may not be freed while it plays.
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
     for (auto& [name, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
@@ -218,9 +217,6 @@ void SdlSoundEngine::pauseAllEffects() {
     Mix_Pause(-1);
 }
 void SdlSoundEngine::resumeAllEffects() { Mix_Resume(-1); }
-void SdlSoundEngine::pauseMusic() { Mix_PauseMusic(); }
-void SdlSoundEngine::resumeMusic() { Mix_ResumeMusic(); }
-void SdlSoundEngine::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }
 
 void SdlSoundEngine::setEffectsVolume(float volume) {
     effectsVolume_ = mixerVolume(volume);

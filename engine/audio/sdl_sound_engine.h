@@ -30,10 +30,10 @@ public:
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
-    // No music is ever started; these only keep the mixer's music state in step.
-    void pauseMusic() override;
-    void resumeMusic() override;
-    void setMusicVolume(float volume) override;
+    // The game never starts music: there is nothing to pause, resume or turn down.
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float) override {}
     void setEffectsVolume(float volume) override;
     // On a channel of its own, at full volume whatever the effects' volume: Voice on is the
     // parent's say. A line is "voice/LANG/NAME.mp3"; an own recording LANG/NAME.mp3, .ogg or

@@ -50,11 +50,11 @@ public:
     // foreground, the window was uncovered): the next frame is drawn whole.
     virtual void forgetFrame() {}
 
-    // The steps of a repeated surface initialisation, in the order they are called.
-    virtual void reinitPrimitiveState() {}
-    virtual void invalidateStateCache() {}
-    virtual void reloadShaders() {}
-    virtual void restoreDefaultState() {}
+    // The host's GL context was made anew (a repeated surface initialisation, usually after
+    // a lost context): the old context's names are forgotten, never deleted, what drawing
+    // needs is made again in the context current now, and the next frame is drawn whole. The
+    // texture cache's reloadAll gives up the textures' uploads.
+    virtual void contextRecreated() {}
 };
 
 // Draws nothing; counts frames so tests can see the loop ran.
@@ -64,10 +64,7 @@ public:
         ++frames, lastQuads = list.quads.size();
         return true;
     }
-    void reinitPrimitiveState() override { calls.push_back("reinit"); }
-    void invalidateStateCache() override { calls.push_back("invalidate"); }
-    void reloadShaders() override { calls.push_back("shaders"); }
-    void restoreDefaultState() override { calls.push_back("defaults"); }
+    void contextRecreated() override { calls.push_back("context-recreated"); }
     size_t frames = 0;
     size_t lastQuads = 0;
     std::vector<const char*> calls;

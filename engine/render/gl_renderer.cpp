@@ -226,6 +226,13 @@ void GlRenderer::forgetNames() {
     ++generation_;
 }
 
+void GlRenderer::contextRecreated() {
+    reinitPrimitiveState();
+    invalidateStateCache();
+    reloadShaders();
+    restoreDefaultState();
+}
+
 void GlRenderer::reinitPrimitiveState() {
     // The buffers, the white texture and the colour target died with the old context; the
     // texture cache's reloadAll gives up the uploads.

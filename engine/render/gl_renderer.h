@@ -98,10 +98,7 @@ public:
     void prepare();
     bool drawFrame(const core::DrawList& list) override;
     void forgetFrame() override { historyValid_ = false; }
-    void reinitPrimitiveState() override;
-    void invalidateStateCache() override;
-    void reloadShaders() override;
-    void restoreDefaultState() override;
+    void contextRecreated() override;
 
     const FrameStats& lastFrame() const { return stats_; }
     // Where the last drawn frame changed the surface: the whole of it, or the areas drawn
@@ -135,6 +132,11 @@ private:
     };
     static constexpr unsigned kUnknownProgram = ~0u;
 
+    // The steps of contextRecreated, in order.
+    void reinitPrimitiveState();
+    void invalidateStateCache();
+    void reloadShaders();
+    void restoreDefaultState();
     bool ensureResources();
     void forgetNames();
     void makePrograms();

@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entry_points.h"
 #include "host_bridge.h"
 #include "java_host.h"
 
@@ -93,7 +92,6 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     void* env = nullptr;
     if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) return JNI_ERR;
-    game::onLibraryLoaded(vm);
     if (!gHost) {
         gHost = new bridge::JavaHost(*vm);
         gBridge = new bridge::HostBridge(*gHost);

@@ -20,10 +20,7 @@ public:
         return true;
     }
     void forgetFrame() override { renderer_.forgetFrame(); }
-    void reinitPrimitiveState() override { renderer_.reinitPrimitiveState(); }
-    void invalidateStateCache() override { renderer_.invalidateStateCache(); }
-    void reloadShaders() override { renderer_.reloadShaders(); }
-    void restoreDefaultState() override { renderer_.restoreDefaultState(); }
+    void contextRecreated() override { renderer_.contextRecreated(); }
 
 private:
     render::GlRenderer& renderer_;

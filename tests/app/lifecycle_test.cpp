@@ -67,14 +67,6 @@ TEST(Launch, TheFirstScreenIsTheMainScreenWhateverIsStored) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Launch, LibraryLoadKeepsTheHostHandle) {
-    int vm = 0;
-    game::onLibraryLoaded(&vm);
-    EXPECT_EQ(game::hostRuntime(), &vm);
-    game::onLibraryLoaded(nullptr);
-    EXPECT_EQ(game::hostRuntime(), nullptr);
-}
-
 // Notes when the renderer forgot each texture's upload, counted in renderer hook calls.
 class WatchedUpload final : public core::GpuTexture {
 public:
@@ -110,9 +102,9 @@ TEST(SurfaceAgain, RestoresGraphicsInOrderAndLeavesTheGameAlone) {
     game::onSurfaceCreated(640, 480);
 
     const std::vector<std::string> hooks(game.renderer().calls.begin(), game.renderer().calls.end());
-    EXPECT_EQ(hooks, (Calls{"reinit", "invalidate", "shaders", "defaults"}));
-    EXPECT_EQ(reloadedAt, (std::vector<size_t>{3}));  // after the shaders
-    EXPECT_EQ(postedAt, (std::vector<size_t>{3}));    // after the textures, before the defaults
+    EXPECT_EQ(hooks, (Calls{"context-recreated"}));
+    EXPECT_EQ(reloadedAt, (std::vector<size_t>{1}));  // after the renderer's own names
+    EXPECT_EQ(postedAt, (std::vector<size_t>{1}));    // after the textures
     EXPECT_EQ(texture->gpu, nullptr);
     EXPECT_EQ(observed, 1);
     ASSERT_EQ(engine.notifications().posted().size(), postsBefore + 1);
@@ -157,7 +149,7 @@ TEST(SurfaceAgain, RepeatedTimesPostsOnceEachTime) {
     int posts = 0;
     for (const auto& name : game.engine().notifications().posted()) posts += name == "event_come_to_foreground";
     EXPECT_EQ(posts, 3);
-    EXPECT_EQ(game.renderer().calls.size(), 12u);
+    EXPECT_EQ(game.renderer().calls.size(), 3u);
     EXPECT_EQ(game.engine().frameSize(), (core::Size{102, 102}));
 }
 

@@ -46,7 +46,6 @@ protected:
         services.random = core::seededRandom(3);
         engine = std::make_unique<core::Engine>(core::EngineConfig{testing_support::assetRoot(), std::nullopt},
                                                 std::move(services));
-        game::onLibraryLoaded(nullptr);
         game::onSurfaceCreated(1024, 768);
     }
     void SetUp() override { ASSERT_TRUE(surface.ok()); }

@@ -397,11 +397,8 @@ TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
         render::GlRenderer& r = *surface.renderer;
         const size_t builds = r.programBuilds();
         if (hooks) {
-            r.reinitPrimitiveState();
-            r.invalidateStateCache();
-            r.reloadShaders();
+            r.contextRecreated();
             engine->textures().reloadAll();
-            r.restoreDefaultState();
         }
         engine->frame(0);
         EXPECT_EQ(r.programBuilds(), builds + 1);
@@ -480,11 +477,8 @@ TEST_F(RendererTest, UploadedImagesLeaveTheirPixelsToTheDriverUntilALostContext)
         if (c.spoilFile) assets.write("quadrants.png", "no longer a picture");
         const int warnings = core::warningCount();
         ASSERT_TRUE(surface.context->recreateContext());
-        surface.renderer->reinitPrimitiveState();
-        surface.renderer->invalidateStateCache();
-        surface.renderer->reloadShaders();
+        surface.renderer->contextRecreated();
         engine->textures().reloadAll();
-        surface.renderer->restoreDefaultState();
         const core::Image after = draw();
         // Read again, uploaded and dropped again; the placeholder's pixels stay.
         EXPECT_EQ(texture.holdsPixels(), c.spoilFile);
@@ -512,11 +506,8 @@ TEST_F(RendererTest, WithoutAContextFramesAreSkippedAndDrawingResumesLater) {
     surface.context->release();
     const size_t skipped = r.framesSkipped();
     engine->frame(core_test::kFrame);
-    r.reinitPrimitiveState();
-    r.invalidateStateCache();
-    r.reloadShaders();
+    r.contextRecreated();
     engine->textures().reloadAll();
-    r.restoreDefaultState();
     engine->frame(core_test::kFrame);
     EXPECT_EQ(r.framesSkipped(), skipped + 2);
 
