@@ -45,6 +45,20 @@ void ScreenLayer::sayAfter(double seconds, std::string_view key) {
                        })));
 }
 
+void ScreenLayer::onceAssetsIn(core::Vec2 where, std::function<void()> then) {
+    auto& host = engine().host();
+    if (host.assetsArrived()) {
+        then();
+        return;
+    }
+    host.waitingForAssets(where);
+    timers().every("assetsIn", 0, [this, then = std::move(then)](double) {
+        if (!engine().host().assetsArrived()) return;
+        timers().cancel("assetsIn");
+        then();
+    });
+}
+
 core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position, int z) {
     auto sprite = core::Sprite::fromImage(image);
     sprite->setPosition(position);

@@ -47,6 +47,11 @@ protected:
     void say(std::string_view key);
     void sayAfter(double seconds, std::string_view key);
 
+    // Runs `then` now when every asset file is in, else at the first frame after they are,
+    // having told the host the player waits at the button at `where` (design units). Screens
+    // that lead to another go through it: only the main screen's files may come first.
+    void onceAssetsIn(core::Vec2 where, std::function<void()> then);
+
     // Back buttons and the Back key go through these. Without the child lock `leave` runs at
     // once. With it, a finger must stay on `button` for rules.backHold seconds while a ring
     // fills around it (around `near` for the Back key). The Back key is held the same way where

@@ -44,15 +44,17 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::goToPlayArea() {
-    silenceThenClick("nextPreviousBtnClick.mp3");
-    engine().replaceScene(levelSelectScene());
+    onceAssetsIn({730, 195}, [] {
+        silenceThenClick("nextPreviousBtnClick.mp3");
+        engine().replaceScene(levelSelectScene());
+    });
 }
 
 void HelloWorld::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
     if (parentsButton->boundingBox().contains(touchPoint)) {
         engine().sound().playEffect("nextPreviousBtnClick.mp3");
-        engine().replaceScene(parentsGateScene());
+        onceAssetsIn({60, 60}, [] { engine().replaceScene(parentsGateScene()); });
         return;
     }
     if (!playButton->boundingBox().contains(touchPoint)) return;

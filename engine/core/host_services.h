@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
+
 namespace core {
 
 class HostServices {
@@ -11,6 +13,12 @@ public:
     virtual ~HostServices() = default;
     // Hands `request` to the host unchanged; the host decides what it means.
     virtual void openURL(const std::string& request) = 0;
+    // Whether every asset file is in place. A host that streams them in after the first screen
+    // (the browser) answers false until the last has arrived; the others always have them.
+    virtual bool assetsArrived() const { return true; }
+    // The player pressed the button at `where` (design units) for a screen whose files are
+    // still coming; the game goes on once assetsArrived(). The host may show that it waits.
+    virtual void waitingForAssets(Vec2 where) { (void)where; }
 };
 
 // Keeps every request; the script driver and the tests read them back.

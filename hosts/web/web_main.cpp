@@ -41,13 +41,17 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kSettings = "/progress/settings";  // page/pre.js mounts /progress
 
 // The page shows no advertising and never leaves itself: a request is only written down.
+// The files past the main screen's stream in after the first frame (page/pre.js).
 class WebHost final : public core::HostServices {
 public:
     void openURL(const std::string& request) override {
         requests.push_back(request);
         EM_ASM({ console.log('open-URL request, not opened: ' + UTF8ToString($0)); }, request.c_str());
     }
+    bool assetsArrived() const override { return restIn; }
+    void waitingForAssets(core::Vec2 where) override;
     std::vector<std::string> requests;
+    bool restIn = false;
 };
 
 // Plays through Web Audio and keeps the calls, in the script driver's words, for dumps.
@@ -77,6 +81,9 @@ struct Page {
     render::GlRenderer renderer;
     std::unique_ptr<core::Engine> engine;
     bool testMode = false;
+    bool tabHidden = false;
+    bool upright = false;  // the page held taller than wide
+    std::string scene;     // the running screen's class, as the page last heard it
     bool sizeChanged = false;
     bool ended = false;
     int width = 0, height = 0;  // canvas pixels
@@ -85,10 +92,6 @@ struct Page {
     bool firstFrameMarked = false;
     host::FingerTracker fingers;  // browser touch identifiers -> our small ids; 0 is the mouse
     host::DumpLog dumps{sound.calls(), host.requests};
-    // The first data package holds only the main screen's files; until the rest is in the file
-    // system (page/pre.js), what the player does waits here, in order.
-    bool restIn = false;
-    std::vector<std::function<void()>> held;
     // The settings file as last handed to IndexedDB.
     ino_t settingsIno = 0;
     off_t settingsSize = -1;
@@ -120,31 +123,27 @@ void checkEnded() {
     EM_ASM({ Module.shapeEnded(); });
 }
 
+// The page keeps the screen awake in levels (page/awake.js): it hears each change of screen.
+void tellScene() {
+    const core::Layer* screen = page->engine ? page->engine->runningScreen() : nullptr;
+    const std::string name = screen ? std::string(screen->screenName()) : std::string();
+    if (name == page->scene) return;
+    page->scene = name;
+    EM_ASM({ if (Module.shapeScene) Module.shapeScene(UTF8ToString($0)); }, name.c_str());
+}
+
 // Every handler ends here: whatever the game did may have stored progress or ended it.
 void afterInput() {
     if (!page->engine) return;
     syncSettingsIfChanged();
     checkEnded();
+    tellScene();
 }
 
-// Hands one input to the game, or holds it while the rest of the files are still coming.
-void deliver(std::function<void()> input) {
-    if (!page->restIn) {
-        page->held.push_back(std::move(input));
-        return;
-    }
+// Hands one input to the game; the main screen's files are there from the start, and what
+// leads further waits for the rest in the game itself (WebHost::assetsArrived).
+void deliver(const std::function<void()>& input) {
     if (live()) input();
-}
-
-void releaseHeld() {
-    page->restIn = true;
-    auto held = std::move(page->held);
-    page->held.clear();
-    for (auto& input : held) {
-        if (!live()) break;
-        input();
-        afterInput();
-    }
 }
 
 void readCanvasSize() {
@@ -173,6 +172,16 @@ void applySize() {
 
 core::Vec2 pixelOf(double cssX, double cssY) {
     return {float(cssX * page->pixelsPerCss), float(cssY * page->pixelsPerCss)};
+}
+
+// The page shows a ring filling with the rest's bytes over the pressed button (page/ring.js).
+void WebHost::waitingForAssets(core::Vec2 where) {
+    // Design units to the canvas's CSS pixels, through the engine's own (linear) view mapping.
+    const core::Vec2 a = page->engine->viewToDesign({0, 0});
+    const core::Vec2 b = page->engine->viewToDesign({float(page->width), float(page->height)});
+    const double x = (where.x - a.x) / (b.x - a.x) * page->width / page->pixelsPerCss;
+    const double y = (where.y - a.y) / (b.y - a.y) * page->height / page->pixelsPerCss;
+    EM_ASM({ if (Module.shapeWaiting) Module.shapeWaiting($0, $1); }, x, y);
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
@@ -241,9 +250,16 @@ void enterForeground() {
     page->lastFrameMs = -1;  // the time away is not game time
 }
 
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    if (event->hidden) enterBackground();
+// A hidden tab and a page held upright both send the game to the background; it comes back
+// only when neither holds, and goes on where it was.
+void followPause() {
+    if (page->tabHidden || page->upright) enterBackground();
     else enterForeground();
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    page->tabHidden = event->hidden;
+    followPause();
     afterInput();
     return EM_FALSE;
 }
@@ -350,11 +366,20 @@ EMSCRIPTEN_KEEPALIVE const char* sp_run_script(const char* script) {
     return text.c_str();
 }
 
-// The second data package is in the file system (page/pre.js): held input goes to the game.
+// The second data package is in the file system (page/pre.js): screens past the main one
+// may open (a Play pressed meanwhile opens level select at the next frame).
 EMSCRIPTEN_KEEPALIVE void sp_rest_in() {
-    if (!web::page || web::page->restIn) return;
+    if (!web::page || web::page->host.restIn) return;
+    web::page->host.restIn = true;
     web::preloadSounds();
-    web::releaseHeld();
+}
+
+// The page is held taller than wide (page/upright.js): the game pauses until it is turned.
+EMSCRIPTEN_KEEPALIVE void sp_set_upright(int upright) {
+    if (!web::page || !web::page->engine) return;
+    web::page->upright = upright != 0;
+    web::followPause();
+    web::afterInput();
 }
 
 // IndexedDB could not take the settings file: the game says progress cannot be saved.
@@ -376,7 +401,7 @@ int main() {
     // Marks for the start-up figures of ./bench (hosts/web/bench/start.mjs).
     EM_ASM({ performance.mark('main'); });
     page->testMode = EM_ASM_INT({ return Module.shapeTestMode ? 1 : 0; });
-    page->restIn = EM_ASM_INT({ return Module.shapeRestIn ? 1 : 0; });
+    page->host.restIn = EM_ASM_INT({ return Module.shapeRestIn ? 1 : 0; });
     if (!makeContext()) {
         EM_ASM({ Module.shapeNoWebGL(); });
         return 0;
@@ -427,15 +452,26 @@ int main() {
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 
     EmscriptenVisibilityChangeEvent visibility{};
-    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) enterBackground();
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) page->tabHidden = visibility.hidden;
+    followPause();
+    tellScene();
 
+    // A page held upright pauses after the first frame: the picture that says to turn the
+    // phone lies over the board (page/upright.js).
+    auto pauseIfUpright = [] {
+        page->upright = EM_ASM_INT({ return Module.shapeUpright ? 1 : 0; });
+        followPause();
+    };
     if (page->testMode) {
+        pauseIfUpright();
         EM_ASM({ Module.shapeReady(); });
         return 0;
     }
-    // The first frame now, so the page shows the game as soon as it can.
+    // The first frame now, so the page shows the game as soon as it can; the sounds in so far
+    // (the main screen's clicks) are decoded next, so that the first press is heard at once.
     tick();
-    if (page->restIn) preloadSounds();
+    pauseIfUpright();
+    preloadSounds();
     EM_ASM({ Module.shapeReady(); });
     emscripten_set_main_loop(tick, 0, EM_FALSE);
     return 0;

@@ -82,12 +82,47 @@ Module.preInit.push(function() {
   }
 });
 
-// A file's bytes; an HTTP error fails like a lost network.
-function fetchBytes(url, init) {
+// A file's bytes; an HTTP error fails like a lost network. With `onChunk`, the bytes are read
+// as they arrive and each piece so far is shown to it (a Uint8Array of the bytes received).
+function fetchBytes(url, init, onChunk) {
   return fetch(url, init).then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
-    return response.arrayBuffer();
+    if (!onChunk || !response.body || !response.body.getReader) return response.arrayBuffer();
+    var reader = response.body.getReader(), chunks = [], received = 0;
+    var joined = function() {
+      var all = new Uint8Array(received), at = 0;
+      chunks.forEach(function(c) { all.set(c, at); at += c.length; });
+      chunks = [all];
+      return all;
+    };
+    var next = function() {
+      return reader.read().then(function(step) {
+        if (step.done) return joined().buffer;
+        chunks.push(step.value);
+        received += step.value.length;
+        onChunk(received, joined);
+        return next();
+      });
+    };
+    return next();
   });
+}
+
+// A package's whole size, from its first bytes (see writePackage), or 0 while its index is
+// not in yet.
+function packageSize(bytes) {
+  if (bytes.length < 4) return 0;
+  var length = new DataView(bytes.buffer, bytes.byteOffset, 4).getUint32(0, true);
+  if (bytes.length < 4 + length) return 0;
+  var index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+  return index.reduce(function(sum, entry) { return sum + entry[1]; }, 4 + length);
+}
+
+// The rest's progress for page/ring.js: bytes received of the whole.
+var restTotal = 0;
+function restChunk(received, joined) {
+  if (!restTotal) restTotal = packageSize(joined());
+  if (Module.shapeRestProgress) Module.shapeRestProgress(received, restTotal);
 }
 
 // A package (make-site.mjs): a 4-byte little-endian length, a JSON list of [name, size], then
@@ -113,8 +148,8 @@ function restoreProgress(entries) {
 // The first data package has only the main screen's files; the rest comes in a second one
 // (make-site.mjs), fetched once the game's own files are in: fetched alongside, it slows them.
 // The main screen starts without it and the page writes it into /assets after the first
-// frame; until then the game holds the player's input (sp_rest_in releases it). A level from
-// the address, and the tests, wait for it before main.
+// frame; until then the main screen answers, and a press that leads further waits in the game
+// (sp_rest_in lets it go on). A level from the address, and the tests, wait for it before main.
 var restBytes = null;
 var restWritten = false;
 function writeRest(buffer) {
@@ -123,16 +158,17 @@ function writeRest(buffer) {
   restWritten = true;
   Module.shapeRestIn = true;
   sp.restIn = performance.now();
+  if (Module.shapeRestProgress) Module.shapeRestProgress(buffer.byteLength, buffer.byteLength);
 }
 var restTries = 0;
 function restFailed(error) {
   console.warn('the game\'s files: cannot load the rest (' + error + '); trying again');
   restBytes = new Promise(function(resolve) { setTimeout(resolve, Math.min(5000, 250 * ++restTries)); })
-    .then(function() { return fetchBytes('shape-puzzle-rest.data', {cache: 'no-store'}); });
+    .then(function() { restTotal = 0; return fetchBytes('shape-puzzle-rest.data', {cache: 'no-store'}, restChunk); });
   return restBytes;
 }
 function whenRest(then) {
-  if (!restBytes) restBytes = fetchBytes('shape-puzzle-rest.data');
+  if (!restBytes) restBytes = fetchBytes('shape-puzzle-rest.data', undefined, restChunk);
   restBytes.then(then, function(error) { return restFailed(error).then(then, function() { whenRest(then); }); });
 }
 Module.preRun = Module.preRun || [];

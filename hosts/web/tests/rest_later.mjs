@@ -1,45 +1,83 @@
-// The first download holds only the main screen's files; the rest comes after the first frame.
-// With the second package held back, the main screen runs and draws from its files alone, and
-// a tap, a hide and a show wait; once the rest is in they reach the game in their order.
+// A slow first visit answers at once. The first download holds only the main screen's files
+// (its clicks and the hold ring's frames with them); the rest comes after the first frame. On a
+// network throttled to 1.6 Mbit/s the rest takes some 14 s: a tap on Play meanwhile gets its
+// click and its press at once, then a ring over the button fills with the rest's bytes as they
+// come, and level select opens by itself once they are in. A hide and a show meanwhile reach
+// the game at once.
 import {Fingers, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
+
+// Chromium's network conditions, as a slow mobile line.
+const kBytesPerSecond = 1.6e6 / 8;
 
 await run('web rest later', async ({server, browser}) => {
   const page = await openPage(browser, null, {touch: true});
-  const held = [];
-  await page.setRequestInterception(true);
-  page.on('request', (r) => (r.url().endsWith('/shape-puzzle-rest.data') ? held.push(r) : r.continue()));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+                 {offline: false, latency: 150, downloadThroughput: kBytesPerSecond, uploadThroughput: kBytesPerSecond / 2});
+  let asked = false;
+  page.on('request', (r) => { if (r.url().endsWith('/shape-puzzle-rest.data')) asked = true; });
   await page.goto(server.url, {waitUntil: 'load'});
   await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'the game to start');
 
   let d = await until(page, (d) => d.t >= 1.0, 'the main screen running');
-  check(held.length > 0, 'the second package was never asked for');
+  check(asked, 'the second package was never asked for');
+  check(!(await evaluate(page, '!!window.Module.shapeRestIn')), 'the rest is in already: no slow visit');
   check(d.scene === 'HelloWorld', `the game starts on ${d.scene}`);
   const files = await evaluate(page, "FS.readdir('/assets').filter((f) => f[0] !== '.')");
-  check(files.length === 6, `the first package holds ${files.length} files: ${files}`);
-  // Everything the main screen shows comes from the first package.
+  // Everything the main screen shows, and its clicks, come from the first package.
   const shown = [...new Set(d.nodes.map((n) => n.image).filter(Boolean))];
-  const missing = shown.filter((f) => !files.includes(f));
-  check(missing.length === 0, `the main screen shows files it does not have: ${missing}`);
+  const needed = [...shown, 'play_btn_click.mp3', 'nextPreviousBtnClick.mp3', 'holdRing1.png', 'holdRing12.png'];
+  const missing = needed.filter((f) => !files.includes(f));
+  check(missing.length === 0, `the first package lacks ${missing}`);
+  check(files.length < 30, `the first package holds ${files.length} files`);
 
+  // The tap: its click and its press at once, with the rest still held back.
   const fingers = new Fingers(page);
   const mark = await evaluate(page, 'window.shapePuzzle.audioLog.length');
+  const play = (d) => d.nodes.find((n) => n.image === 'btnPlay.png');
+  const resting = play(d).scaleX;
   await fingers.tap(730, 195);
-  const cdp = await page.createCDPSession();
+  d = await until(page, (d, resting) => d.nodes.find((n) => n.image === 'btnPlay.png').scaleX > resting * 1.5,
+                  'the press of Play', resting);
+  let calls = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(mark);
+  check(calls[0] === 'play play_btn_click.mp3', `the tap's sound calls: ${calls}`);
+  await waitFor(page, "document.body.classList.contains('waiting')", 'the ring over Play');
+  const ring = await evaluate(page, `(() => { const r = document.getElementById('waiting').getBoundingClientRect();
+    return [(r.left + r.right) / 2, (r.top + r.bottom) / 2]; })()`);
+  const at = fingers.css(730, 195);
+  check(Math.abs(ring[0] - at.x) < 2 && Math.abs(ring[1] - at.y) < 2, `the ring at ${ring}, Play at ${at.x},${at.y}`);
+
+  // Hidden and shown while it waits: the notices reach the game at once.
   const {windowId} = await cdp.send('Browser.getWindowForTarget');
+  await dump(page);
+  const beforeHide = (await evaluate(page, 'window.shapePuzzle.audioLog')).length;
   await cdp.send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'minimized'}});
   await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden');
   await cdp.send('Browser.setWindowBounds', {windowId, bounds: {windowState: 'normal'}});
   await waitFor(page, "document.visibilityState === 'visible'", 'the page shown');
+  await dump(page);  // the log fills from the dumps
+  calls = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(beforeHide);
+  check(calls.join() === 'pause-music,pause-all,resume-music,resume-all', `hide and show while waiting: ${calls}`);
   d = await until(page, (d, t) => d.t > t + 0.5, 'frames while the rest is held', d.t);
-  check(d.scene === 'HelloWorld', `the held tap reached the game: ${d.scene}`);
-  const early = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(mark);
-  check(early.length === 0, `sound calls before the rest is in: ${early}`);
+  check(d.scene === 'HelloWorld', `left the main screen without the rest: ${d.scene}`);
 
-  for (const r of held) await r.continue();
+  check(!(await evaluate(page, '!!window.Module.shapeRestIn')), 'the rest came before the checks of the wait');
+
+  // The rest comes: the ring fills as it does, and level select opens by itself.
+  const fractions = [];
+  for (;;) {
+    const p = await evaluate(page, 'new Promise((r) => setTimeout(() => r(window.shapePuzzle.restProgress.fraction || 0), 250))');
+    if (fractions[fractions.length - 1] !== p) fractions.push(p);
+    if (await evaluate(page, '!!window.Module.shapeRestIn')) break;
+  }
+  check(fractions.filter((f) => f > 0 && f < 1).length >= 3, `the ring hardly moved: ${fractions}`);
+  check(fractions.every((f, i) => i === 0 || f >= fractions[i - 1]), `the ring went back: ${fractions}`);
   d = await until(page, (d) => d.scene === 'LevelScreen', 'level select once the rest is in');
-  const calls = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(mark);
-  check(calls.slice(0, 5).join() === 'play play_btn_click.mp3,pause-music,pause-all,resume-music,resume-all',
-        `held input out of order: ${calls}`);
+  check(!(await evaluate(page, "document.body.classList.contains('waiting')")), 'the ring stays on level select');
+  calls = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(mark);
+  check(calls.filter((c) => c === 'play play_btn_click.mp3').length === 1 && calls.includes('play nextPreviousBtnClick.mp3'),
+        `the way to level select: ${calls}`);
   check(await evaluate(page, "FS.readdir('/assets').length") > 100, 'the rest is not in /assets');
   check(!page.consoleLines.some((l) => /pageerror|abort|cannot/i.test(l)), page.consoleLines.join('\n'));
 });
