@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -184,6 +186,28 @@ void WebHost::waitingForAssets(core::Vec2 where) {
     EM_ASM({ if (Module.shapeWaiting) Module.shapeWaiting($0, $1); }, x, y);
 }
 
+// Touches as the game gets them; the page's tests may keep a log of each (Module.shapeTouchLog).
+void touchesToGame(core::TouchPhase phase, std::vector<core::TouchInput> fingers) {
+    if (fingers.empty()) return;
+    EM_ASM({
+        if (Module.shapeTouchLog) Module.shapeTouchLog.push([$0, $1, $2, $3]);
+    }, int(phase), fingers.front().id, fingers.front().pixel.x, fingers.front().pixel.y);
+    deliver([phase, fingers = std::move(fingers)] { page->engine->touches(phase, fingers); });
+}
+
+// One sample of a finger, the pen or the mouse from page/pointer.js, in the browser's order.
+void onPointer(core::TouchPhase phase, bool mouse, std::int64_t pointer, core::Vec2 pixel) {
+    if (phase == core::TouchPhase::Began || phase == core::TouchPhase::Ended) unlockSound();
+    if (!live()) return;
+    std::optional<core::TouchInput> finger;
+    if (mouse) finger = page->fingers.mouse(phase, pixel);
+    else if (phase == core::TouchPhase::Began) finger = page->fingers.down(pointer, pixel);
+    else if (phase == core::TouchPhase::Moved) finger = page->fingers.moved(pointer, pixel);
+    else finger = page->fingers.lifted(pointer, pixel);
+    if (finger) touchesToGame(phase, {*finger});
+    afterInput();
+}
+
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
     unlockSound();
     if (!live()) return EM_TRUE;
@@ -202,7 +226,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
         changed.push_back(page->fingers.down(t.identifier, pixel));
         if (phase == core::TouchPhase::Ended || phase == core::TouchPhase::Cancelled) page->fingers.forget(t.identifier);
     }
-    if (!changed.empty()) deliver([phase, changed] { page->engine->touches(phase, changed); });
+    touchesToGame(phase, std::move(changed));
     afterInput();
     return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
 }
@@ -216,7 +240,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
     const auto finger = page->fingers.mouse(phase, pixelOf(event->clientX, event->clientY));
     // A second press is still ours; a move or release with the button up is the page's.
     if (!finger) return phase == core::TouchPhase::Began ? EM_TRUE : EM_FALSE;
-    deliver([phase, finger = *finger] { page->engine->touches(phase, {&finger, 1}); });
+    touchesToGame(phase, {*finger});
     afterInput();
     return EM_TRUE;
 }
@@ -374,6 +398,12 @@ EMSCRIPTEN_KEEPALIVE void sp_rest_in() {
     web::preloadSounds();
 }
 
+// A pointer sample (page/pointer.js): phase 0 down, 1 move, 2 up, 3 cancelled; CSS pixels.
+EMSCRIPTEN_KEEPALIVE void sp_pointer(int phase, int mouse, double pointer, double cssX, double cssY) {
+    if (!web::page || phase < 0 || phase > 3) return;
+    web::onPointer(core::TouchPhase(phase), mouse != 0, std::int64_t(pointer), web::pixelOf(cssX, cssY));
+}
+
 // The page is held taller than wide (page/upright.js): the game pauses until it is turned.
 EMSCRIPTEN_KEEPALIVE void sp_set_upright(int upright) {
     if (!web::page || !web::page->engine) return;
@@ -437,14 +467,17 @@ int main() {
         page->settingsMtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
     }
 
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
-    // Moves and the release count wherever the pointer is, as with a held finger.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    // Pointer Events where the browser has them (page/pointer.js), else touch and mouse events.
+    if (!EM_ASM_INT({ return Module.shapePointers ? 1 : 0; })) {
+        emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
+        // Moves and the release count wherever the pointer is, as with a held finger.
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
