@@ -23,7 +23,9 @@ function writePackage(file, dir, names) {
   const firstNames = firstDir && existsSync(firstDir) ? readdirSync(firstDir).filter((f) => !f.startsWith('.')).sort() : [];
   const first = new Set(firstNames);
   writePackage('shape-puzzle.data', firstDir, firstNames);
-  writePackage('shape-puzzle-rest.data', assetDir, readdirSync(assetDir).filter((f) => !first.has(f) && !f.startsWith('.')).sort());
+  // Files only: the voices, a folder a language, are not part of these two packages.
+  const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) && !e.name.startsWith('.'));
+  writePackage('shape-puzzle-rest.data', assetDir, rest.map((e) => e.name).sort());
 }
 copyFileSync(join(pageDir, 'index.html'), join(siteDir, 'index.html'));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
