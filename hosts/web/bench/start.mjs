@@ -1,10 +1,12 @@
 // Browser start-up figures for ./bench, in Debian's chromium (the test's flags):
 //  - the first download: every byte the page fetches on a first visit, as sent (compressed);
-//  - start to first drawn frame: from navigation to the game's first frame, against a page
-//    that only makes a WebGL context and clears it, alternating in the same browser run;
-//    medians of RUNS each. A first visit (a fresh browser context: no cache, no service
-//    worker) and the visits after it (a reload: the files from the service worker's cache,
-//    as a tablet starts the game from then on).
+//  - start to first drawn frame: from navigation to the game's first frame, against two pages
+//    that only make a WebGL context and clear it, one with WebGL's default context
+//    (antialiasing, depth) and one made as the game makes its own (neither): like for like,
+//    and the budget's reference. All three interleaved in the same browser run; medians of
+//    RUNS each. A first visit (a fresh browser context: no cache, no service worker) and the
+//    visits after it (a reload: the files from the service worker's cache, as a tablet starts
+//    the game from then on).
 //  - where the game's start goes: the page's performance marks and when each file arrived,
 //    medians over the same visits.
 // node start.mjs [RUNS [SITE_DIR]]   exit status 1 when a budget is missed; SITE_DIR (default
@@ -19,17 +21,21 @@ import {launch, serve} from '../tests/browser.mjs';
 const runs = parseInt(process.argv[2] || '15', 10);
 const siteDir = process.argv[3];
 const kDownloadBudget = 3 * 1024 * 1024;
-const kRatioBudget = 1.5;
+// Against the like-for-like page: a reload, and a first visit.
+const kRatioBudget = {warm: 1.5, cold: 2.0};
 
-const emptyPage = `<!doctype html><html><head><meta charset="utf-8"><title>empty WebGL</title>
+// `attributes`: the context's, as JavaScript source ('' for WebGL's defaults).
+const emptyPage = (attributes) => `<!doctype html><html><head><meta charset="utf-8"><title>empty WebGL</title>
 <style>html,body{margin:0;height:100%;overflow:hidden}canvas{position:fixed;inset:0;width:100vw;height:100vh}</style>
 </head><body><canvas id="c"></canvas><script>
 const c = document.getElementById('c');
 c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;
-const gl = c.getContext('webgl');
+const gl = c.getContext('webgl'${attributes ? ', ' + attributes : ''});
 requestAnimationFrame(() => { gl.clearColor(0.2, 0.5, 0.8, 1); gl.clear(gl.COLOR_BUFFER_BIT);
   window.shapePuzzle = {firstFrame: performance.now()}; });
 </script></body></html>`;
+// The game's own attributes (page/index.html).
+const kGameAttributes = '{alpha: false, depth: false, stencil: false, antialias: false}';
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
@@ -94,52 +100,69 @@ async function firstDownload(browser, url) {
   }
 }
 
-const dir = mkdtempSync(join(tmpdir(), 'shape-puzzle-empty-'));
-writeFileSync(join(dir, 'index.html'), emptyPage);
+const pages = {default: emptyPage(''), like: emptyPage(kGameAttributes)};
+const dirs = {}, servers = {};
+for (const [name, html] of Object.entries(pages)) {
+  dirs[name] = mkdtempSync(join(tmpdir(), 'shape-puzzle-empty-'));
+  writeFileSync(join(dirs[name], 'index.html'), html);
+}
 const gameServer = await serve(siteDir);
-const emptyServer = await serve(dir);
+for (const name of Object.keys(pages)) servers[name] = await serve(dirs[name]);
 const browser = await launch();
 let status = 0;
 try {
   await visit(browser, gameServer.url);  // warm the browser itself (its GPU process, compilers)
-  await visit(browser, emptyServer.url);
+  for (const name of Object.keys(pages)) await visit(browser, servers[name].url);
   const download = await firstDownload(browser, gameServer.url);
-  const game = {cold: [], warm: []}, blank = {cold: [], warm: []}, steps = {cold: {}, warm: {}}, blankSteps = {cold: {}, warm: {}};
+  const game = {cold: [], warm: []}, steps = {cold: {}, warm: {}};
+  const blank = {}, blankSteps = {};
+  for (const name of Object.keys(pages)) {
+    blank[name] = {cold: [], warm: []};
+    blankSteps[name] = {cold: {}, warm: {}};
+  }
   for (let i = 0; i < runs; ++i) {
     const g = await visit(browser, gameServer.url);
     for (const kind of ['cold', 'warm']) {
       game[kind].push(g[kind].ms);
       for (const [step, ms] of Object.entries(g[kind].steps)) (steps[kind][step] = steps[kind][step] || []).push(ms);
     }
-    const e = await visit(browser, emptyServer.url);
-    for (const kind of ['cold', 'warm']) {
-      blank[kind].push(e[kind].ms);
-      for (const [step, ms] of Object.entries(e[kind].steps)) (blankSteps[kind][step] = blankSteps[kind][step] || []).push(ms);
+    for (const name of Object.keys(pages)) {
+      const e = await visit(browser, servers[name].url);
+      for (const kind of ['cold', 'warm']) {
+        blank[name][kind].push(e[kind].ms);
+        for (const [step, ms] of Object.entries(e[kind].steps)) (blankSteps[name][kind][step] = blankSteps[name][kind][step] || []).push(ms);
+      }
     }
   }
-  const ratio = (kind) => median(game[kind]) / median(blank[kind]);
+  const ratio = (kind, name = 'like') => median(game[kind]) / median(blank[name][kind]);
   const row = (name, value, budget, ok) =>
     console.log(`${name.padEnd(66)} ${value.padStart(10)} ${budget.padStart(8)}  ${ok === null ? '' : ok ? 'pass' : 'FAIL'}`);
-  console.log(`\nbrowser start-up (chromium headless, WebGL on SwiftShader), medians of ${runs} runs`);
+  console.log(`\nbrowser start-up (chromium headless, WebGL on SwiftShader), medians of ${runs} interleaved runs`);
   row('first download, compressed as served', `${(download / 1048576).toFixed(2)} MiB`, '3 MiB', download <= kDownloadBudget);
   for (const [kind, what] of [['warm', 'from the service worker (every visit after the first)'], ['cold', 'first visit']]) {
     row(`start to first drawn frame, ${what}: game`, `${median(game[kind]).toFixed(0)} ms`, '', null);
-    row(`  an empty WebGL page`, `${median(blank[kind]).toFixed(0)} ms`, '', null);
-    row(`  game / empty WebGL page`, `${ratio(kind).toFixed(2)}x`, kind === 'warm' ? '1.5x' : '', kind === 'warm' ? ratio(kind) <= kRatioBudget : null);
+    row(`  an empty WebGL page, made as the game makes its own`, `${median(blank.like[kind]).toFixed(0)} ms`, '', null);
+    row(`  an empty WebGL page, WebGL's default context`, `${median(blank.default[kind]).toFixed(0)} ms`, '', null);
+    row(`  game / empty page, like for like`, `${ratio(kind).toFixed(2)}x`, `${kRatioBudget[kind]}x`, ratio(kind) <= kRatioBudget[kind]);
+    row(`  game / empty page, default context`, `${ratio(kind, 'default').toFixed(2)}x`, '', null);
   }
   for (const [kind, what] of [['warm', 'a reload'], ['cold', 'a first visit']]) {
     console.log(`\nthe game's start on ${what}, ms from navigation (medians):`);
     const rows = Object.entries(steps[kind]).map(([step, ms]) => [step, median(ms)]).sort((a, b) => a[1] - b[1]);
     for (const [step, ms] of rows) console.log(`  ${step.padEnd(40)} ${ms.toFixed(1).padStart(8)}`);
     console.log(`  ${'first drawn frame'.padEnd(40)} ${median(game[kind]).toFixed(1).padStart(8)}`);
-    const empty = Object.entries(blankSteps[kind]).map(([step, ms]) => `${step} ${median(ms).toFixed(1)}`);
-    console.log(`  the empty page: ${empty.join(', ')}, first frame ${median(blank[kind]).toFixed(1)}`);
+    for (const name of Object.keys(pages)) {
+      const empty = Object.entries(blankSteps[name][kind]).map(([step, ms]) => `${step} ${median(ms).toFixed(1)}`);
+      console.log(`  the empty page (${name === 'like' ? "the game's context" : 'default context'}): ${empty.join(', ')}, first frame ${median(blank[name][kind]).toFixed(1)}`);
+    }
   }
-  if (download > kDownloadBudget || ratio('warm') > kRatioBudget) status = 1;
+  if (download > kDownloadBudget || ratio('warm') > kRatioBudget.warm || ratio('cold') > kRatioBudget.cold) status = 1;
 } finally {
   await browser.close();
   gameServer.stop();
-  emptyServer.stop();
-  rmSync(dir, {recursive: true, force: true});
+  for (const name of Object.keys(pages)) {
+    servers[name].stop();
+    rmSync(dirs[name], {recursive: true, force: true});
+  }
 }
 process.exit(status);
