@@ -1,13 +1,15 @@
 // A small static server for the built site: node serve.mjs DIR [PORT]. Binds 127.0.0.1 on
 // PORT (default: a free one), prints the address, and serves until stopped. Files go out
-// compressed as any static server would send them (gzip, when the browser accepts it).
+// compressed as any static server would send them (gzip, when the browser accepts it). Only
+// regular files inside DIR go out: a link that leads outside it is not followed, and an address
+// with a bad escape (/%zz) is a bad request.
 import {createServer} from 'node:http';
-import {readFileSync, statSync} from 'node:fs';
-import {extname, join, normalize, resolve} from 'node:path';
+import {readFileSync, realpathSync, statSync} from 'node:fs';
+import {extname, join, normalize, resolve, sep} from 'node:path';
 import {createHash} from 'node:crypto';
 import {gzipSync} from 'node:zlib';
 
-const root = resolve(process.argv[2] || '.');
+const root = realpathSync(resolve(process.argv[2] || '.'));
 const port = parseInt(process.argv[3] || '0', 10);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -16,7 +18,15 @@ const types = {
 };
 const cache = new Map();  // path -> {mtime, body, gzip}
 
+// The file at `path` once every link in it is resolved, or null when that is outside the site.
+function inside(path) {
+  const real = realpathSync(path);
+  return real.startsWith(root + sep) ? real : null;
+}
+
 function load(path) {
+  path = inside(path);
+  if (!path) return null;
   const st = statSync(path);
   if (!st.isFile()) return null;
   const hit = cache.get(path);
@@ -30,7 +40,11 @@ function load(path) {
 
 const server = createServer((req, res) => {
   let pathname;
-  try { pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch { pathname = '/'; }
+  try { pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch {
+    res.writeHead(400, {'Content-Type': 'text/plain'});
+    res.end('bad request\n');
+    return;
+  }
   if (pathname.endsWith('/')) pathname += 'index.html';
   const path = normalize(join(root, pathname));
   let file = null;
