@@ -1,7 +1,7 @@
 // The browser host: the page's canvas as the surface (WebGL 1 through Emscripten's EGL), the
 // browser's animation frames as the clock, touches and the mouse as fingers, Escape, Backspace
 // and the history's back as the Back key, page visibility as background and foreground, Web
-// Audio for sound, and the settings file in an IndexedDB-backed folder (page/pre.js).
+// Audio for sound, and the settings file kept by the page's own store (page/progress.js).
 //
 // With ?test in the page's address the clock does not run by itself: the page's tests drive it
 // with the script driver's commands (sp_run_script), one exact 1/60 s frame at a time.
@@ -9,7 +9,6 @@
 #include <EGL/egl.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +26,7 @@
 
 #include "app/entry_points.h"
 #include "engine/core/engine.h"
+#include "engine/core/read_file.h"
 #include "engine/core/sound_engine.h"
 #include "engine/render/gl_renderer.h"
 #include "hosts/common/finger_tracker.h"
@@ -94,25 +94,26 @@ struct Page {
     bool firstFrameMarked = false;
     host::FingerTracker fingers;  // browser touch identifiers -> our small ids; 0 is the mouse
     host::DumpLog dumps{sound.calls(), host.requests};
-    // The settings file as last handed to IndexedDB.
-    ino_t settingsIno = 0;
-    off_t settingsSize = -1;
-    long long settingsMtime = -1;
+    // The settings file's text as last handed to the page's store: any change is a save, also
+    // one that leaves its length and time as they were.
+    std::string syncedSettings;
 };
 
 Page* page = nullptr;
 
 bool live() { return page && page->engine && !page->engine->ended(); }
 
-// After a flush has replaced the settings file, the page copies it into IndexedDB at once.
+std::string settingsText() {
+    std::string why;
+    return core::readWholeFile(kSettings, &why, core::kMaxSettingsFileBytes).value_or(std::string());
+}
+
+// After a flush has replaced the settings file, the page hands it to its store at once.
 void syncSettingsIfChanged() {
-    struct stat st {};
-    if (::stat(kSettings, &st) != 0) return;
-    const long long mtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    if (st.st_ino == page->settingsIno && st.st_size == page->settingsSize && mtime == page->settingsMtime) return;
-    page->settingsIno = st.st_ino;
-    page->settingsSize = st.st_size;
-    page->settingsMtime = mtime;
+    if (page->testMode) return;
+    std::string text = settingsText();
+    if (text.empty() || text == page->syncedSettings) return;
+    page->syncedSettings = std::move(text);
     EM_ASM({ Module.shapeSaveProgress(); });
 }
 
@@ -417,6 +418,17 @@ EMSCRIPTEN_KEEPALIVE void sp_save_failed(int full) {
     if (web::page && web::page->engine) web::page->engine->settings().reportSaveFailure(full ? ENOSPC : EIO);
 }
 
+// Another tab's save, or the page's other store (page/progress.js): a whole settings file, folded
+// into this tab's by the store's rule. 0: nothing came of it (or it is damaged); 1: it brought
+// something; 3: this tab's file also has more than `text`, and wants saving.
+EMSCRIPTEN_KEEPALIVE int sp_take_in(const char* text, int newer) {
+    if (!web::page || !web::page->engine || !text) return 0;
+    const bool took = web::page->engine->settings().takeIn(text, newer != 0);
+    // The page saves what it needs itself: the next input need not save it again.
+    web::page->syncedSettings = web::settingsText();
+    return (took ? 1 : 0) | (web::page->syncedSettings != text ? 2 : 0);
+}
+
 // The history's back (page/pre.js): the Back key. Returns whether the game still runs.
 EMSCRIPTEN_KEEPALIVE int sp_back() {
     if (web::page) web::pressBack();
@@ -459,12 +471,11 @@ int main() {
     start.level = EM_ASM_INT({ return Module.shapeLevel | 0; });
     page->engine = host::startGame(std::move(start));
     EM_ASM({ performance.mark('launched'); });
-    // What is on disk now is what IndexedDB holds already.
-    struct stat st {};
-    if (::stat(kSettings, &st) == 0) {
-        page->settingsIno = st.st_ino;
-        page->settingsSize = st.st_size;
-        page->settingsMtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    // The page's store read the file in before main; its other copies go in now (and what
+    // that changes is saved by the page). What is on disk then is what the store holds.
+    if (!page->testMode) {
+        EM_ASM({ Module.shapeProgressStarted(); });
+        page->syncedSettings = settingsText();
     }
 
     // Pointer Events where the browser has them (page/pointer.js), else touch and mouse events.

@@ -27,7 +27,7 @@ function writePackage(file, dir, names) {
   const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) && !e.name.startsWith('.'));
   writePackage('shape-puzzle-rest.data', assetDir, rest.map((e) => e.name).sort());
 }
-copyFileSync(join(pageDir, 'index.html'), join(siteDir, 'index.html'));
+for (const f of ['index.html', 'progress.js']) copyFileSync(join(pageDir, f), join(siteDir, f));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
 const manifest = JSON.parse(readFileSync(join(pageDir, 'manifest.webmanifest'), 'utf8'));
 for (const size of [192, 256, 512]) {

@@ -1,5 +1,5 @@
 // The page's side of the host (web_main.cpp): what the C++ side calls on Module, the settings
-// folder in IndexedDB, and the browser's back gesture.
+// file kept by the page's store (page/progress.js), and the browser's back gesture.
 var sp = window.shapePuzzle = window.shapePuzzle || {};
 // Marks of the start-up, for ./bench (hosts/web/bench/start.mjs): what came when.
 var mark = function(name) { if (window.performance && performance.mark) performance.mark(name); };
@@ -9,18 +9,7 @@ Module.canvas = Module.canvas || document.getElementById('canvas');
 Module.shapeTestMode = query.has('test');
 Module.shapeSeed = parseInt(query.get('seed') || '0', 10);
 Module.shapeLevel = parseInt(query.get('level') || '0', 10);
-sp.progress = {saves: 0, copied: 0, acknowledged: 0, failed: 0, restored: false};
-var kSettingsPath = '/progress/settings', kSettingsCopy = 'shape-puzzle-settings';
-
-// A write to IndexedDB counts as done only once it is on the disk ("strict"); Chromium's
-// default lets a completed transaction still sit in the operating system's cache.
-(function() {
-  var open = IDBDatabase.prototype.transaction;
-  IDBDatabase.prototype.transaction = function(stores, mode, options) {
-    if (mode === 'readwrite' && !options) options = {durability: 'strict'};
-    return options ? open.call(this, stores, mode, options) : open.call(this, stores, mode);
-  };
-})();
+var kSettingsPath = '/progress/settings';
 
 // What index.html started: the compiled code, the main screen's files and the saved game.
 var start = Module.shapeStart || {};
@@ -40,24 +29,23 @@ if (start.wasm) {
   };
 }
 
-// The settings file lives in /progress, a folder kept in IndexedDB: read in before the game
-// starts, written back after every flush of the settings store. The main screen's files go to
-// /assets. Both are written in once the runtime's memory exists (preRun): the file system
-// writes through it.
-var progressRead = null, firstFiles = null;
+// The settings file is /progress/settings: the page's store (page/progress.js) reads it in
+// before the game starts, and keeps it after every flush of the settings store. The main
+// screen's files go to /assets. Both are written in once the runtime's memory exists
+// (preRun): the file system writes through it.
+var progressRead = {first: null, others: []}, firstFiles = null;
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function() {
   FS.mkdir('/progress');
-  FS.mount(IDBFS, {}, '/progress');
   FS.mkdir('/assets');
-  // IDBFS writes through the page's connection once it is open (else it opens its own).
-  var useDB = function(db) { IDBFS.dbs['/progress'] = db; };
-  if (start.db) useDB(start.db);
-  else start.onDB = useDB;
   addRunDependency('progress');
-  (start.progress || Promise.resolve({entries: null})).then(function(read) {
+  var read = window.shapeProgress ? window.shapeProgress.read : Promise.resolve(progressRead);
+  read.then(function(found) {
     mark('progress read');
-    progressRead = read.entries;
+    progressRead = found;
+    removeRunDependency('progress');
+  }, function(error) {
+    console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
     removeRunDependency('progress');
   });
   addRunDependency('first files');
@@ -137,14 +125,6 @@ function writePackage(buffer) {
   });
 }
 
-// The saved game's entries as IDBFS would have restored them (its own order and calls).
-function restoreProgress(entries) {
-  entries.sort(function(a, b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; });
-  entries.forEach(function(entry) {
-    IDBFS.storeLocalEntry(entry[0], entry[1], function(error) { if (error) throw error; });
-  });
-}
-
 // The first data package has only the main screen's files; the rest comes in a second one
 // (make-site.mjs), fetched once the game's own files are in: fetched alongside, it slows them.
 // The main screen starts without it and the page writes it into /assets after the first
@@ -175,23 +155,7 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
   writePackage(firstFiles);
   firstFiles = null;
-  if (progressRead) {
-    try {
-      restoreProgress(progressRead);
-    } catch (e) {
-      console.warn('progress: cannot read the saved game (' + e + '); starting afresh');
-    }
-    progressRead = null;
-    takeSettingsCopy();
-    return;
-  }
-  // Without the page's read (it failed), IDBFS reads the folder itself.
-  addRunDependency('progress sync');
-  FS.syncfs(true, function(error) {
-    if (error) console.warn('progress: cannot read the saved game (' + error + '); starting afresh');
-    takeSettingsCopy();
-    removeRunDependency('progress sync');
-  });
+  if (!Module.shapeTestMode && progressRead.first) FS.writeFile(kSettingsPath, progressRead.first.text);
 });
 Module.preRun.push(function() {
   if (!Module.shapeTestMode && !Module.shapeLevel) return;
@@ -207,63 +171,25 @@ function restAfterFirstFrame() {
   });
 }
 
-// IndexedDB completes a few milliseconds after the flush. So that a tab closed in between
-// keeps the newest save, the flush's own task also writes the file's text to localStorage,
-// which the browser holds once setItem returns; the start-up takes that copy when it is
-// newer than IndexedDB's file, or IndexedDB has none.
-function copySettings() {
-  try {
-    var mtime = FS.stat(kSettingsPath).mtime.getTime();
-    var text = FS.readFile(kSettingsPath, {encoding: 'utf8'});
-    localStorage.setItem(kSettingsCopy, JSON.stringify({mtime: mtime, text: text}));
-    return true;
-  } catch (e) {
-    console.warn('progress: no second copy (' + e + ')');
-    return false;
-  }
-}
+// The game's settings store has read its file (main): the store's other generations go in.
+// sp_take_in folds a whole file in by the game's own rule and refuses a damaged one.
+Module.shapeProgressStarted = function() {
+  if (!window.shapeProgress) return;
+  window.shapeProgress.started({
+    fileText: function() {
+      try { return FS.readFile(kSettingsPath, {encoding: 'utf8'}); } catch (e) { return null; }
+    },
+    takeIn: function(text, newer) {
+      return Module.ccall('sp_take_in', 'number', ['string', 'number'], [text, newer ? 1 : 0]);
+    },
+    failed: function(full) { if (Module._sp_save_failed) Module._sp_save_failed(full ? 1 : 0); },
+  }, progressRead);
+  progressRead = null;
+};
 
-function restoreSettingsCopy() {
-  var copy = null, mtime = -Infinity;
-  try { copy = JSON.parse(localStorage.getItem(kSettingsCopy)); } catch (e) {}
-  if (!copy || typeof copy.text !== 'string' || typeof copy.mtime !== 'number') return false;
-  try { mtime = FS.stat(kSettingsPath).mtime.getTime(); } catch (e) {}
-  if (copy.mtime <= mtime) return false;
-  FS.writeFile(kSettingsPath, copy.text);
-  FS.utime(kSettingsPath, copy.mtime, copy.mtime);
-  sp.progress.restored = true;
-  return true;
-}
-
-// Before main, once IndexedDB's folder is in.
-function takeSettingsCopy() {
-  if (Module.shapeTestMode) return;
-  try {
-    if (restoreSettingsCopy()) Module.shapeSaveProgress();
-  } catch (e) {
-    console.warn('progress: cannot take the second copy (' + e + ')');
-  }
-}
-
-// One copy to IndexedDB at a time; a flush during one is written by the next, which starts
-// as soon as the first completes. `copied` counts the localStorage copies (a save holds from
-// then on), `acknowledged` the last save whose IndexedDB transaction completed.
-var saving = false, saveAgain = false;
+// A flush changed the settings file.
 Module.shapeSaveProgress = function() {
-  if (copySettings()) sp.progress.copied++;
-  if (saving) { saveAgain = true; return; }
-  saving = true;
-  var save = ++sp.progress.saves;
-  FS.syncfs(false, function(error) {
-    saving = false;
-    if (error) {
-      sp.progress.failed++;
-      console.warn('progress: not saved (' + error + ')');
-      if (Module._sp_save_failed) Module._sp_save_failed(/quota/i.test(String(error && error.name) + error) ? 1 : 0);
-    }
-    else sp.progress.acknowledged = save;
-    if (saveAgain) { saveAgain = false; Module.shapeSaveProgress(); }
-  });
+  if (window.shapeProgress) window.shapeProgress.save();
 };
 
 Module.shapeFirstFrame = function() {

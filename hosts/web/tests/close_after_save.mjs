@@ -1,26 +1,22 @@
 // A tab closed right after the drop that finishes a level keeps that level, even though
-// IndexedDB had not got the file yet: here the page's copies to IndexedDB never start, which
-// is what a tab closed inside the flush's own task leaves. A new tab still has the level (from
-// the copy made in that task), and hands it on to IndexedDB; it is read even when the page's
-// own read of the database fails. And a database that refuses the file shows as the game's
-// "cannot save".
+// IndexedDB had not got the file yet: here the page's save to IndexedDB waits on the tabs'
+// lock, held for ever, which is what a tab closed inside the flush's own task leaves. A new tab
+// still has the level (from the copy made in that task), and hands it on to IndexedDB. And a
+// database that refuses the file shows as the game's "cannot save".
 import {Fingers, check, dump, evaluate, gotoGame, openPage, run, until, waitFor} from './browser.mjs';
 
 await run('web close after save', async ({server, browser}) => {
   const page = await openPage(browser, server.url + '?level=1', {touch: true});
   let d = await until(page, (d) => d.scene === 'Level1', 'level 1');
   await until(page, (d, t) => d.t >= t, 'the pieces at home', d.t + 2);
-  await evaluate(page, `(() => {
-    const sync = FS.syncfs;
-    window.shapePuzzle.held = 0;
-    FS.syncfs = function(populate) { if (populate) return sync.apply(this, arguments); ++window.shapePuzzle.held; };
-  })()`);
+  await evaluate(page, `(navigator.locks.request('shape-puzzle-progress', () => new Promise(() => {})), 0)`);
   const fingers = new Fingers(page);
   await fingers.drag(85, 595, 755, 223, 60);
   await fingers.drag(85, 425, 568, 80, 60);
   await fingers.drag(85, 260, 790, 375, 60);
   await until(page, (d) => d.settings.Level1 === 1, 'level 1 stored');
-  check(await evaluate(page, 'window.shapePuzzle.held') >= 1, 'the flush asked IndexedDB for nothing');
+  check(await evaluate(page, 'window.shapePuzzle.progress.saves') >= 1, 'the flush asked IndexedDB for nothing');
+  check(await evaluate(page, 'window.shapePuzzle.progress.acknowledged') === 0, 'the held save went through');
   const again = await openPage(browser, null, {touch: true});  // the browser stays open
   await page.close();
   await again.bringToFront();
@@ -38,15 +34,6 @@ await run('web close after save', async ({server, browser}) => {
   d = await dump(again);
   check(d.settings.Level1 === 1, `from IndexedDB alone the settings are ${JSON.stringify(d.settings)}`);
   check(await evaluate(again, 'window.shapePuzzle.progress.restored') === false, 'a copy was restored after clearing it');
-  check(!again.consoleLines.some((l) => /pageerror|abort/i.test(l)), again.consoleLines.join('\n'));
-
-  // The page's own read of the folder fails: the file system reads it instead.
-  await again.evaluateOnNewDocument(() => {
-    IDBObjectStore.prototype.getAll = function() { throw new DOMException('no read', 'UnknownError'); };
-  });
-  await gotoGame(again, server.url);
-  d = await dump(again);
-  check(d.settings.Level1 === 1, `with the page's read failing the settings are ${JSON.stringify(d.settings)}`);
   check(!again.consoleLines.some((l) => /pageerror|abort/i.test(l)), again.consoleLines.join('\n'));
 
   // A database that refuses the file (full) is the game's "cannot save": level select shows its sign.
