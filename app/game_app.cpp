@@ -19,6 +19,7 @@ bool GameApp::launched() {
     engine.setDesignResolution({1024, 768}, core::ResolutionPolicy::ExactFit);
     applyViewFit(engine, options);
     speechMemory() = {};
+    gateRest() = {};
     engine.runFirstScene(mainScreenScene());
     return true;
 }

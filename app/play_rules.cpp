@@ -37,6 +37,11 @@ SpeechMemory& speechMemory() {
     return memory;
 }
 
+GateRest& gateRest() {
+    static GateRest rest;
+    return rest;
+}
+
 ParentOptions currentParentOptions() { return readParentOptions(core::Engine::current().settings()); }
 
 bool storeParentOption(core::SettingsStore& settings, std::string_view key, int value) {

@@ -74,6 +74,29 @@ struct SpeechMemory {
 };
 SpeechMemory& speechMemory();
 
+// The parents' corner's own waits, in seconds.
+inline constexpr double kPadlockHold = 2;     // the padlock held before the gate asks
+inline constexpr double kGateRest = 30;       // the padlock rests after a wrong answer
+inline constexpr double kGateLongRest = 120;  // … and after two or more in a row
+inline constexpr double kAfreshHold = 3;      // Start afresh held before it clears
+
+// The padlock's rest after wrong answers at the gate, on the engine clock. It lives while the
+// game runs, across screens; launch starts it afresh.
+struct GateRest {
+    double until = 0;   // engine time at which the padlock answers again
+    double length = 0;  // of the rest now running (or last run)
+    int wrongInARow = 0;
+    bool resting(double now) const { return now < until; }
+    // A wrong answer at engine time `now`: the padlock rests, longer from the second in a row.
+    void wrongAnswer(double now) {
+        ++wrongInARow;
+        length = wrongInARow >= 2 ? kGateLongRest : kGateRest;
+        until = now + length;
+    }
+    void rightAnswer() { wrongInARow = 0; }
+};
+GateRest& gateRest();
+
 // The numbers a screen plays by, built from the options when the screen is built.
 struct PlayRules {
     // A drop snaps when the piece's centre lies in the drop zone on its silhouette, or, with

@@ -23,6 +23,7 @@ void ScreenLayer::initLayout() {
 void ScreenLayer::reduceTouch(core::TouchSet touches) {
     if (touches.empty()) return;
     touchPoint = engine().viewToDesign(touches.front().location);
+    touchFinger_ = touches.front().id;
 }
 
 void ScreenLayer::silenceThenClick(const std::string& click) {
@@ -66,27 +67,39 @@ core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position
     return addChild(std::move(sprite), z);
 }
 
-// ---- back buttons under the child lock ----
+// ---- holds: back buttons under the child lock, the padlock, a row ----
 
 namespace {
 constexpr int kRingFrames = 12;  // holdRing1.png … holdRing12.png, a twelfth more each
 }
 
-void ScreenLayer::showBackRing(core::Node& near, std::function<void()> atEnd) {
-    if (backRing_) backRing_->removeFromParent();
+void ScreenLayer::showHoldRing(core::Node& near, core::Vec2 at, double seconds, std::function<void()> atEnd) {
+    endHold();
     std::vector<std::string> frames;
     for (int f = 1; f <= kRingFrames; ++f) frames.push_back("holdRing" + std::to_string(f) + ".png");
     auto ring = core::Sprite::fromImage(frames.front());
-    ring->setPosition(near.position());
+    ring->setPosition(at);
     ring->setScale(scaleX, scaleY);
-    backRing_ = &addChild(std::move(ring), near.z() + 1);
-    backRingButton_ = &near;
-    backRing_->run(core::sequence(core::animateFrames(std::move(frames), rules.backHold / kRingFrames),
+    holdRing_ = &addChild(std::move(ring), near.z() + 1);
+    heldNode_ = &near;
+    holdRing_->run(core::sequence(core::animateFrames(std::move(frames), seconds / kRingFrames),
                                   core::call([this, atEnd = std::move(atEnd)] {
-                                      backRing_->removeFromParent();
-                                      backRing_ = nullptr;
+                                      holdRing_->removeFromParent();
+                                      holdRing_ = nullptr;
                                       if (atEnd) atEnd();
                                   })));
+}
+
+void ScreenLayer::startHold(core::Node& node, double seconds, std::function<void()> done, std::optional<core::Vec2> ringAt) {
+    holdByKey_ = false;
+    holdFinger_ = touchFinger_;
+    showHoldRing(node, ringAt.value_or(node.position()), seconds, std::move(done));
+}
+
+void ScreenLayer::endHold() {
+    if (!holdRing_) return;
+    holdRing_->removeFromParent();
+    holdRing_ = nullptr;
 }
 
 void ScreenLayer::pressBack(core::Node& button, std::function<void()> leave) {
@@ -94,8 +107,7 @@ void ScreenLayer::pressBack(core::Node& button, std::function<void()> leave) {
         leave();
         return;
     }
-    backRingByKey_ = false;
-    showBackRing(button, std::move(leave));
+    startHold(button, rules.backHold, std::move(leave));
 }
 
 void ScreenLayer::backKeyThen(core::Node& near, std::function<void()> leave) {
@@ -104,31 +116,31 @@ void ScreenLayer::backKeyThen(core::Node& near, std::function<void()> leave) {
         return;
     }
     const bool held = engine().backKeyUps();
-    if (backRing_ && backRingByKey_) {
+    if (holdRing_ && holdByKey_) {
         if (held) return;  // a repeat of the press being held
-        backRing_->removeFromParent();
-        backRing_ = nullptr;
+        endHold();
         leave();
         return;
     }
-    backRingByKey_ = true;
-    showBackRing(near, held ? std::move(leave) : nullptr);
+    showHoldRing(near, near.position(), rules.backHold, held ? std::move(leave) : nullptr);
+    holdByKey_ = true;
 }
 
 void ScreenLayer::backKeyReleased() {
-    if (!backRing_ || !backRingByKey_ || !engine().backKeyUps()) return;
-    backRing_->removeFromParent();
-    backRing_ = nullptr;
+    if (!holdRing_ || !holdByKey_ || !engine().backKeyUps()) return;
+    endHold();
 }
 
-void ScreenLayer::releaseBack() {
-    if (!backRing_ || backRingByKey_) return;
-    backRing_->removeFromParent();
-    backRing_ = nullptr;
+void ScreenLayer::releaseHold(core::TouchSet touches) {
+    if (!holdRing_ || holdByKey_) return;
+    for (const core::Touch& t : touches)
+        if (t.id == holdFinger_) return endHold();
 }
 
-void ScreenLayer::moveDuringBack(core::Vec2 point) {
-    if (backRing_ && !backRingByKey_ && !backRingButton_->boundingBox().contains(point)) releaseBack();
+void ScreenLayer::moveDuringHold(core::TouchSet touches) {
+    if (!holdRing_ || holdByKey_) return;
+    for (const core::Touch& t : touches)
+        if (t.id == holdFinger_ && !heldNode_->boundingBox().contains(engine().viewToDesign(t.location))) return endHold();
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,31 +53,48 @@ protected:
     // that lead to another go through it: only the main screen's files may come first.
     void onceAssetsIn(core::Vec2 where, std::function<void()> then);
 
+    // A finger held on `node`: a ring fills around it (or at `ringAt`, in layer coordinates)
+    // over `seconds`, then `done` runs. Only
+    // that finger (the one reduceTouch kept last) ends the hold early, by lifting, by being
+    // cancelled or by leaving the node's box; other fingers change nothing. One hold at a time:
+    // a new one replaces the old.
+    void startHold(core::Node& node, double seconds, std::function<void()> done,
+                   std::optional<core::Vec2> ringAt = std::nullopt);
+    // Ends the hold, if any, without running its action.
+    void endHold();
+    // The holding finger among `touches` lifted or was cancelled: the hold ends.
+    void releaseHold(core::TouchSet touches);
+    // The holding finger among `touches` moved out of the held node's box: the hold ends.
+    void moveDuringHold(core::TouchSet touches);
+
     // Back buttons and the Back key go through these. Without the child lock `leave` runs at
     // once. With it, a finger must stay on `button` for rules.backHold seconds while a ring
-    // fills around it (around `near` for the Back key). The Back key is held the same way where
-    // the host reports its release; where it does not, its first press starts the ring and a
-    // second press while the ring fills leaves.
+    // fills around it (around `near` for the Back key): a hold as above. The Back key is held
+    // the same way where the host reports its release; where it does not, its first press
+    // starts the ring and a second press while the ring fills leaves.
     void pressBack(core::Node& button, std::function<void()> leave);
     void backKeyThen(core::Node& near, std::function<void()> leave);
-    // The finger lifted or was cancelled; a move that left the button's box also ends a hold.
-    void releaseBack();
-    void moveDuringBack(core::Vec2 point);
+    void releaseBack(core::TouchSet touches) { releaseHold(touches); }
+    void moveDuringBack(core::TouchSet touches) { moveDuringHold(touches); }
 
 public:
     void backKeyReleased() override;
 
 public:
-    // The ring of a back press being held, while there is one.
-    core::Sprite* backRing() const { return backRing_; }
+    // The ring of a hold (a back press, a padlock, a row) while there is one.
+    core::Sprite* holdRing() const { return holdRing_; }
+    core::Sprite* backRing() const { return holdRing_; }
+    const core::Node* heldNode() const { return holdRing_ ? heldNode_ : nullptr; }
 
 private:
-    void showBackRing(core::Node& near, std::function<void()> atEnd);
+    void showHoldRing(core::Node& near, core::Vec2 at, double seconds, std::function<void()> atEnd);
 
-    core::Sprite* backRing_ = nullptr;
     int speechTurn_ = 0;  // bumped by every line, so a waiting one knows it was overtaken
-    core::Node* backRingButton_ = nullptr;
-    bool backRingByKey_ = false;
+    core::Sprite* holdRing_ = nullptr;
+    core::Node* heldNode_ = nullptr;
+    bool holdByKey_ = false;
+    int holdFinger_ = 0;
+    int touchFinger_ = 0;  // the finger of the last reduced touch
 };
 
 // Builds a screen the way every screen is built: a new object, initialised, or nothing if its

@@ -1,7 +1,8 @@
 #pragma once
 // The sums the parents' gate asks, in words a small child cannot read. The asset generator
-// draws question K (1-based) as gateQuestionK.png; the gate checks the answer beside it. The
-// six answer buttons show kGateLowestAnswer and the five numbers after it.
+// draws question K (1-based) as gateQuestionK.png; the gate checks the answer beside it. Every
+// answer has two digits (10 … 19), typed on the gate's number pad, so a guess is right one
+// time in a hundred.
 
 #include <array>
 
@@ -12,15 +13,18 @@ struct GateQuestion {
     int answer;
 };
 
-inline constexpr std::array<GateQuestion, 6> kGateQuestions{{
-    {"three plus four", 7},
-    {"two plus six", 8},
-    {"five plus four", 9},
-    {"four plus six", 10},
-    {"three plus three", 6},
-    {"two plus three", 5},
+inline constexpr std::array<GateQuestion, 10> kGateQuestions{{
+    {"seven plus eight", 15},
+    {"six plus five", 11},
+    {"nine plus four", 13},
+    {"eight plus eight", 16},
+    {"nine plus nine", 18},
+    {"seven plus three", 10},
+    {"eight plus four", 12},
+    {"nine plus five", 14},
+    {"eight plus nine", 17},
+    {"ten plus nine", 19},
 }};
-inline constexpr int kGateLowestAnswer = 5;
-inline constexpr int kGateAnswerCount = 6;
+inline constexpr int kGateAnswerDigits = 2;
 
 }  // namespace content

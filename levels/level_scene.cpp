@@ -151,7 +151,7 @@ void LevelScene::touchesBegan(core::TouchSet touches) {
 void LevelScene::touchesMoved(core::TouchSet touches) {
     noteTouch();
     const int rank = reduceToPickingFinger(touches);
-    moveDuringBack(touchPoint);
+    moveDuringBack(touches);
     if (!rank) return;
     core::Sprite& p = piece(rank);
     // Tested where the piece is now, so a finger faster than the piece leaves it behind.
@@ -165,13 +165,13 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
 
 void LevelScene::touchesEnded(core::TouchSet touches) {
     noteTouch();
-    releaseBack();
+    releaseBack(touches);
     if (reduceToPickingFinger(touches)) letGo(true);
 }
 
 void LevelScene::touchesCancelled(core::TouchSet touches) {
     noteTouch();
-    releaseBack();
+    releaseBack(touches);
     if (reduceToPickingFinger(touches)) letGo(false);
 }
 

@@ -1,5 +1,10 @@
 #include "hello_world.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "app/screens.h"
 #include "app/tuning.h"
 #include "content/voice_lines.h"
@@ -40,7 +45,35 @@ bool HelloWorld::init() {
                                                        core::scaleTo(0.8, scaleX, scaleY))));
     parentsButton = &addSprite("btnParents.png", place(60, 60), 1);
     sayAfter(kTuning.letsPlayAfter, content::kLetsPlayLine);
+    showRest();
     return true;
+}
+
+namespace {
+constexpr int kRestFrames = 12;  // restRing12.png (full) … restRing1.png, a twelfth less each
+}
+
+void HelloWorld::showRest() {
+    const GateRest& rest = gateRest();
+    const double now = engine().time();
+    if (!rest.resting(now)) return;
+    parentsButton->setTexture(engine().textures().get("btnParents_resting.png"), "btnParents_resting.png");
+    // The ring shows what is left of the rest, a twelfth at a time.
+    const double step = rest.length / kRestFrames, left = rest.until - now;
+    const int shown = std::clamp(int(std::ceil(left / step)), 1, kRestFrames);
+    std::vector<std::string> after;
+    for (int f = shown - 1; f >= 1; --f) after.push_back("restRing" + std::to_string(f) + ".png");
+    restRing = &addSprite("restRing" + std::to_string(shown) + ".png", parentsButton->position(), 2);
+    auto end = core::call([this] {
+        restRing->removeFromParent();
+        restRing = nullptr;
+        parentsButton->setTexture(engine().textures().get("btnParents.png"), "btnParents.png");
+    });
+    const double first = left - step * double(shown - 1);
+    if (after.empty())
+        restRing->run(core::sequence(core::delay(first), std::move(end)));
+    else
+        restRing->run(core::sequence(core::delay(first), core::animateFrames(std::move(after), step), std::move(end)));
 }
 
 void HelloWorld::goToPlayArea() {
@@ -53,8 +86,11 @@ void HelloWorld::goToPlayArea() {
 void HelloWorld::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
     if (parentsButton->boundingBox().contains(touchPoint)) {
-        engine().sound().playEffect("nextPreviousBtnClick.mp3");
-        onceAssetsIn({60, 60}, [] { engine().replaceScene(parentsGateScene()); });
+        if (restRing) return;
+        startHold(*parentsButton, kPadlockHold, [this] {
+            engine().sound().playEffect("nextPreviousBtnClick.mp3");
+            onceAssetsIn({60, 60}, [] { engine().replaceScene(parentsGateScene()); });
+        });
         return;
     }
     if (!playButton->boundingBox().contains(touchPoint)) return;
@@ -63,6 +99,10 @@ void HelloWorld::touchesBegan(core::TouchSet touches) {
                                    core::scaleTo(0.3, scaleX, scaleY)));
     timers().once("goToPlayArea", kTuning.playPressToLevels, [this] { goToPlayArea(); });
 }
+
+void HelloWorld::touchesMoved(core::TouchSet touches) { moveDuringHold(touches); }
+void HelloWorld::touchesEnded(core::TouchSet touches) { releaseHold(touches); }
+void HelloWorld::touchesCancelled(core::TouchSet touches) { releaseHold(touches); }
 
 void HelloWorld::backKeyPressed() {
     backKeyThen(*parentsButton, [] { engine().end(); });

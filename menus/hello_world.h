@@ -12,6 +12,9 @@ public:
     void goToPlayArea();
 
     void touchesBegan(core::TouchSet touches) override;
+    void touchesMoved(core::TouchSet touches) override;
+    void touchesEnded(core::TouchSet touches) override;
+    void touchesCancelled(core::TouchSet touches) override;
     void backKeyPressed() override;
     std::string_view screenName() const override { return "HelloWorld"; }
 
@@ -19,8 +22,14 @@ public:
     core::Sprite* playButton = nullptr;
     core::Sprite* backgroundSprite = nullptr;
     core::Sprite* titleSprite = nullptr;
-    // The way into the parents' corner, small and plain, in the bottom-left corner.
+    // The way into the parents' corner, small and plain, in the bottom-left corner: held for
+    // kPadlockHold while a ring fills, it opens the gate; a tap does nothing. While it rests
+    // after a wrong answer it is greyed, a grey ring empties, and it answers nothing.
     core::Sprite* parentsButton = nullptr;
+    core::Sprite* restRing = nullptr;  // while the padlock rests
+
+private:
+    void showRest();
 };
 
 }  // namespace game

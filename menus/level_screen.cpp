@@ -86,11 +86,11 @@ void LevelScreen::touchesBegan(core::TouchSet touches) {
 
 void LevelScreen::touchesMoved(core::TouchSet touches) {
     reduceTouch(touches);
-    moveDuringBack(touchPoint);
+    moveDuringBack(touches);
 }
 
-void LevelScreen::touchesEnded(core::TouchSet) { releaseBack(); }
-void LevelScreen::touchesCancelled(core::TouchSet) { releaseBack(); }
+void LevelScreen::touchesEnded(core::TouchSet touches) { releaseBack(touches); }
+void LevelScreen::touchesCancelled(core::TouchSet touches) { releaseBack(touches); }
 
 void LevelScreen::backKeyPressed() {
     backKeyThen(*backButton, [] {

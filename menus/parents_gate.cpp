@@ -1,45 +1,88 @@
 #include "parents_gate.h"
 
-#include <string>
-#include <utility>
-
 #include "app/screens.h"
 #include "engine/core/sound_engine.h"
 
 namespace game {
+namespace {
+
+// Where key d sits: 1 … 5 on the upper row, 6 … 9 and 0 below, as on a phone turned sideways.
+core::Vec2 keyPlace(int digit) {
+    const int slot = digit == 0 ? 9 : digit - 1;
+    return {232 + 140 * float(slot % 5), slot < 5 ? 320.0f : 170.0f};
+}
+
+std::string slotImage(const std::string& typed, size_t i) {
+    return i < typed.size() ? "gateSlot" + std::string(1, typed[i]) + ".png" : "gateSlot.png";
+}
+
+}  // namespace
 
 std::unique_ptr<core::Scene> parentsGateScene() { return sceneWith<ParentsGate>(); }
 
 bool ParentsGate::init() {
     initLayout();
-    auto& random = engine().random();
     addSprite("bg_parents.png", windowCentre(), 0);
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
 
-    const size_t asked = random.next() % content::kGateQuestions.size();
+    const size_t asked = engine().random().next() % content::kGateQuestions.size();
     answer = content::kGateQuestions[asked].answer;
-    question = &addSprite("gateQuestion" + std::to_string(asked + 1) + ".png", place(512, 545), 1);
+    question = &addSprite("gateQuestion" + std::to_string(asked + 1) + ".png", place(540, 630), 1);
 
-    for (size_t i = 0; i < answerValues.size(); ++i) answerValues[i] = content::kGateLowestAnswer + int(i);
-    for (size_t i = answerValues.size() - 1; i > 0; --i) std::swap(answerValues[i], answerValues[random.next() % (i + 1)]);
-    for (size_t i = 0; i < answerButtons.size(); ++i) {
-        const float x = 312 + 200 * float(i % 3), y = i < 3 ? 370 : 170;
-        answerButtons[i] = &addSprite("gateAnswer" + std::to_string(answerValues[i]) + ".png", place(x, y), 1);
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = &addSprite(slotImage(typed, i), place(452 + 120 * float(i), 470), 1);
+    takeBack = &addSprite("gateKeyBack.png", place(712, 470), 1);
+    for (int d = 0; d < 10; ++d) {
+        const core::Vec2 at = keyPlace(d);
+        keys[size_t(d)] = &addSprite("gateKey" + std::to_string(d) + ".png", place(at.x, at.y), 1);
     }
     return true;
 }
 
+void ParentsGate::showSlots() {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const std::string image = slotImage(typed, i);
+        slots[i]->setTexture(engine().textures().get(image), image);
+    }
+}
+
+void ParentsGate::typeDigit(int digit) {
+    typed += char('0' + digit);
+    showSlots();
+    if (typed.size() < slots.size()) return;
+    if (std::stoi(typed) == answer) {
+        gateRest().rightAnswer();
+        engine().replaceScene(parentsScene());
+    } else {
+        gateRest().wrongAnswer(engine().time());
+        engine().replaceScene(mainScreenScene());
+    }
+}
+
+void ParentsGate::takeBackDigit() {
+    if (typed.empty()) return;
+    typed.pop_back();
+    showSlots();
+}
+
 void ParentsGate::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
+    // Decided: the screen is going, and nothing more is typed.
+    if (typed.size() >= slots.size()) return;
     if (backButton->boundingBox().contains(touchPoint)) {
         engine().sound().playEffect("nextPreviousBtnClick.mp3");
         engine().replaceScene(mainScreenScene());
         return;
     }
-    for (size_t i = 0; i < answerButtons.size(); ++i) {
-        if (!answerButtons[i]->boundingBox().contains(touchPoint)) continue;
+    if (takeBack->boundingBox().contains(touchPoint)) {
         engine().sound().playEffect("nextPreviousBtnClick.mp3");
-        engine().replaceScene(answerValues[i] == answer ? parentsScene() : mainScreenScene());
+        takeBackDigit();
+        return;
+    }
+    for (int d = 0; d < 10; ++d) {
+        if (!keys[size_t(d)]->boundingBox().contains(touchPoint)) continue;
+        engine().sound().playEffect("nextPreviousBtnClick.mp3");
+        typeDigit(d);
         return;
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The way into the parents' corner: a sum in words that a small child cannot read, and six
-// numbered buttons in a random order. The right one opens the parents' screen; a wrong one,
-// the back button or the Back key go back to the main screen.
+// The way into the parents' corner, reached by holding the main screen's padlock: a sum in
+// words that a small child cannot read, answered with two digits on a large number pad. The
+// second digit decides: right opens the parents' screen; wrong goes back to the main screen
+// and rests the padlock (GateRest). A take-back key removes a first digit typed wrong. The
+// back button and the Back key go back to the main screen, with no rest.
 
 #include <array>
+#include <string>
 
 #include "app/screen_layer.h"
 #include "content/gate_questions.h"
@@ -17,11 +20,19 @@ public:
     void backKeyPressed() override;
     std::string_view screenName() const override { return "ParentsGate"; }
 
+    void typeDigit(int digit);
+    void takeBackDigit();
+
     int answer = 0;
+    std::string typed;  // the digits so far
     core::Sprite* question = nullptr;
     core::Sprite* backButton = nullptr;
-    std::array<core::Sprite*, content::kGateAnswerCount> answerButtons{};
-    std::array<int, content::kGateAnswerCount> answerValues{};  // the number each button shows
+    core::Sprite* takeBack = nullptr;
+    std::array<core::Sprite*, 10> keys{};  // keys[d] types d
+    std::array<core::Sprite*, content::kGateAnswerDigits> slots{};
+
+private:
+    void showSlots();
 };
 
 }  // namespace game

@@ -46,20 +46,26 @@ wait 4.0
 screenshot $OUT/celebration.png
 SCRIPT
 # The parents' corner: the gate, the options behind it, and a wide surface with the shapes
-# kept round. The gate's question comes from the seed: a first run reads which button is right.
-gate="$(printf 'wait 1.5\ntap 60 60\nframe\ndump\n' | "$BUILD/shape-puzzle" --seed 7 --script -)"
+# kept round. The padlock is held 2 s; the gate's question comes from the seed: a first run
+# reads which it is, and the answer is typed on the pad (keys 1-5 above, 6-9 and 0 below).
+toGate='wait 1.5
+down 60 60
+wait 2
+up 60 60
+frame'
+gate="$(printf '%s\ndump\n' "$toGate" | "$BUILD/shape-puzzle" --seed 7 --script -)"
 question=$(grep -o 'gateQuestion[0-9]*' <<<"$gate" | head -1 | tr -dc 0-9)
-answers=(7 8 9 10 6 5)  # the answer to each question picture, as content/gate_questions.h has them
-right=$(grep -o "\"gateAnswer${answers[question - 1]}.png\",\"tag\":null,\"x\":[0-9.]*,\"y\":[0-9.]*" <<<"$gate" |
-  sed 's/.*"x":\([0-9.]*\),"y":\([0-9.]*\)/\1 \2/')
+answers=(15 11 13 16 18 10 12 14 17 19)  # the answer to each question picture, as content/gate_questions.h has them
+key() { local slot=$(( $1 == 0 ? 9 : $1 - 1 )); echo "$(( 232 + 140 * (slot % 5) )) $(( slot < 5 ? 320 : 170 ))"; }
+answer=${answers[question - 1]}
 PARENTS_SETTINGS="$(mktemp)"
 rm -f "$PARENTS_SETTINGS"
 "$BUILD/shape-puzzle" --render --seed 7 --script - <<SCRIPT
-wait 1.5
-tap 60 60
+$toGate
+tap $(key "${answer:0:1}")
 frame
 screenshot $OUT/parents-gate.png
-tap $right
+tap $(key "${answer:1:1}")
 frame
 tap 540 600
 tap 540 516
@@ -68,10 +74,9 @@ frame
 screenshot $OUT/parents-screen.png
 SCRIPT
 "$BUILD/shape-puzzle" --render --seed 7 --size 1366x768 --settings "$PARENTS_SETTINGS" --script - <<SCRIPT
-wait 1.5
-tap 60 60
-frame
-tap $right
+$toGate
+tap $(key "${answer:0:1}")
+tap $(key "${answer:1:1}")
 frame
 tap 540 432
 back

@@ -28,14 +28,17 @@ const json* sprite(const json& dump, const std::string& image) {
     return nullptr;
 }
 
-// Where the gate of this seed shows its right answer, read from a dump of the gate.
+// The taps that type this seed's answer on the gate's pad, read from a dump of the gate.
 std::string answerTap(const json& gate) {
     for (size_t k = 0; k < content::kGateQuestions.size(); ++k)
         if (sprite(gate, "gateQuestion" + std::to_string(k + 1) + ".png")) {
-            const json* button =
-                sprite(gate, "gateAnswer" + std::to_string(content::kGateQuestions[k].answer) + ".png");
-            if (!button) break;
-            return "tap " + (*button)["x"].dump() + " " + (*button)["y"].dump() + "\nframe\n";
+            std::string taps;
+            for (char d : std::to_string(content::kGateQuestions[k].answer)) {
+                const json* key = sprite(gate, std::string("gateKey") + d + ".png");
+                if (!key) break;
+                taps += "tap " + (*key)["x"].dump() + " " + (*key)["y"].dump() + "\n";
+            }
+            return taps + "frame\n";
         }
     ADD_FAILURE() << "no question on " << gate.dump();
     return {};
@@ -44,7 +47,7 @@ std::string answerTap(const json& gate) {
 TEST(ParentOptions, SurviveARestartWithTheSameSettingsFile) {
     const auto file = std::filesystem::temp_directory_path() / ("shape-parents-driver-" + std::to_string(::getpid()));
     std::filesystem::remove(file);
-    const std::string toGate = "wait 1\ntap 60 60\nframe\n";
+    const std::string toGate = "wait 1\ndown 60 60\nwait 2\nup 60 60\nframe\n";
 
     const auto probe = runDriver(toGate + "dump\n", file);
     ASSERT_EQ(probe.size(), 1u);

@@ -2,6 +2,7 @@
 // and wrong answers, and each row storing its option at once.
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -30,9 +31,46 @@ TEST(ParentsGate, TheMainScreenButtonIsSmallAndClearOfEverythingElse) {
     EXPECT_GT(play.minX - (play.width() / 2), box.maxX);
 }
 
-TEST(ParentsGate, TheQuestionVariesAndTheSixAnswersAreShuffled) {
+game::HelloWorld& mainScreen(GameHarness& h) { return dynamic_cast<game::HelloWorld&>(h.screen()); }
+
+TEST(ParentsGate, ThePadlockOpensTheGateOnlyWhenHeldTwoSeconds) {
+    const float x = kParentsButton.x, y = kParentsButton.y;
+    struct Case {
+        const char* what;
+        std::function<void(GameHarness&)> act;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a tap", [&](GameHarness& h) { h.tap(x, y); h.wait(3); }, false},
+        {"lifted just short of 2 s", [&](GameHarness& h) { h.down(x, y); h.wait(game::kPadlockHold - 0.1); h.up(x, y); h.wait(3); }, false},
+        {"slid off the padlock", [&](GameHarness& h) { h.down(x, y); h.wait(1); h.move(x + 200, y + 200); h.wait(2); h.up(x + 200, y + 200); }, false},
+        {"cancelled by the host", [&](GameHarness& h) { h.down(x, y); h.wait(1); h.cancel(x, y); h.wait(2); }, false},
+        {"held 2 s", [&](GameHarness& h) { h.down(x, y); h.wait(game::kPadlockHold); h.frames(1); }, true},
+        {"held 2 s, moving a little on it", [&](GameHarness& h) { h.down(x, y); h.wait(1); h.move(x + 20, y - 20); h.wait(1); h.frames(1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameHarness h;
+        h.wait(1);
+        c.act(h);
+        EXPECT_EQ(h.screenName(), c.opens ? "ParentsGate" : "HelloWorld");
+        if (!c.opens) {
+            EXPECT_EQ(mainScreen(h).holdRing(), nullptr) << "no ring left behind";
+        }
+    }
+    // While held, a ring fills around the padlock.
+    GameHarness h;
+    h.wait(1);
+    h.down(x, y);
+    h.wait(1);
+    const core::Sprite* ring = mainScreen(h).holdRing();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->position(), mainScreen(h).parentsButton->position());
+    EXPECT_EQ(ring->imageName(), "holdRing7.png") << "half full after half the time";
+}
+
+TEST(ParentsGate, TheQuestionVariesAndItsPictureAsksForTheAnswerChecked) {
     std::set<int> answers;
-    std::set<std::vector<int>> orders;
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         HarnessOptions o;
         o.seed = seed;
@@ -40,26 +78,19 @@ TEST(ParentsGate, TheQuestionVariesAndTheSixAnswersAreShuffled) {
         openGate(h);
         game::ParentsGate& g = gate(h);
         answers.insert(g.answer);
-        std::vector<int> shown(g.answerValues.begin(), g.answerValues.end());
-        orders.insert(shown);
-        std::sort(shown.begin(), shown.end());
-        EXPECT_EQ(shown, (std::vector<int>{5, 6, 7, 8, 9, 10})) << "seed " << seed;
-        // The picture asks for the answer the gate checks.
         bool asked = false;
         for (size_t k = 0; k < content::kGateQuestions.size(); ++k)
             if (g.question->imageName() == "gateQuestion" + std::to_string(k + 1) + ".png")
                 asked = content::kGateQuestions[k].answer == g.answer;
         EXPECT_TRUE(asked) << g.question->imageName() << " with answer " << g.answer;
-        for (size_t i = 0; i < 6; ++i)
-            EXPECT_EQ(g.answerButtons[i]->imageName(), "gateAnswer" + std::to_string(g.answerValues[i]) + ".png");
+        for (int d = 0; d < 10; ++d) EXPECT_EQ(g.keys[size_t(d)]->imageName(), "gateKey" + std::to_string(d) + ".png");
     }
-    EXPECT_GE(answers.size(), 3u);
-    EXPECT_GE(orders.size(), 6u);
+    EXPECT_GE(answers.size(), 4u);
 }
 
-TEST(ParentsGate, EachQuestionsAnswerIsItsSumAndHasAButton) {
+TEST(ParentsGate, EachQuestionsAnswerIsItsSumWithTwoDigits) {
     const std::map<std::string, int> numbers{{"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5},
-                                             {"six", 6}, {"seven", 7}, {"eight", 8}, {"nine", 9}};
+                                             {"six", 6}, {"seven", 7}, {"eight", 8}, {"nine", 9}, {"ten", 10}};
     std::set<int> answers;
     for (const auto& q : content::kGateQuestions) {
         std::istringstream words(q.words);
@@ -68,11 +99,11 @@ TEST(ParentsGate, EachQuestionsAnswerIsItsSumAndHasAButton) {
         EXPECT_EQ(plus, "plus");
         ASSERT_TRUE(numbers.count(a) && numbers.count(b)) << q.words;
         EXPECT_EQ(numbers.at(a) + numbers.at(b), q.answer) << q.words;
-        EXPECT_GE(q.answer, content::kGateLowestAnswer);
-        EXPECT_LT(q.answer, content::kGateLowestAnswer + content::kGateAnswerCount);
+        EXPECT_GE(q.answer, 10) << q.words;
+        EXPECT_LE(q.answer, 19) << q.words;
         answers.insert(q.answer);
     }
-    EXPECT_EQ(answers.size(), content::kGateQuestions.size()) << "each button is right for one question";
+    EXPECT_EQ(answers.size(), content::kGateQuestions.size()) << "no two questions share an answer";
 }
 
 TEST(ParentsGate, TheRightAnswerOpensTheParentsScreen) {
@@ -85,16 +116,80 @@ TEST(ParentsGate, TheRightAnswerOpensTheParentsScreen) {
     }
 }
 
-TEST(ParentsGate, EveryWrongAnswerGoesBackToTheMainScreen) {
-    for (size_t wrong = 0; wrong < 6; ++wrong) {
-        GameHarness h;
+TEST(ParentsGate, AWrongFirstDigitCanBeTakenBack) {
+    GameHarness h;
+    openGate(h);
+    game::ParentsGate& g = gate(h);
+    tapNode(h, *g.takeBack);  // nothing to take back: nothing happens
+    EXPECT_EQ(g.typed, "");
+    tapNode(h, *g.keys[7]);
+    EXPECT_EQ(g.typed, "7");
+    EXPECT_EQ(g.slots[0]->imageName(), "gateSlot7.png");
+    EXPECT_EQ(g.slots[1]->imageName(), "gateSlot.png");
+    tapNode(h, *g.takeBack);
+    EXPECT_EQ(g.typed, "");
+    EXPECT_EQ(g.slots[0]->imageName(), "gateSlot.png");
+    h.frames(1);
+    ASSERT_EQ(h.screenName(), "ParentsGate") << "a taken-back digit counts for nothing";
+    typeOnGate(h, g.answer);
+    h.frames(1);
+    EXPECT_EQ(h.screenName(), "ParentsScreen");
+}
+
+TEST(ParentsGate, AWrongAnswerRestsThePadlockThirtySecondsAndTwoInARowTwoMinutes) {
+    GameHarness h;
+    const float x = kParentsButton.x, y = kParentsButton.y;
+    auto wrongAnswer = [&] {
         openGate(h);
-        game::ParentsGate& g = gate(h);
-        if (g.answerValues[wrong] == g.answer) continue;
-        tapNode(h, *g.answerButtons[wrong]);
+        typeOnGate(h, gate(h).answer == 10 ? 11 : 10);
         h.frames(1);
-        EXPECT_EQ(h.screenName(), "HelloWorld") << "answer " << g.answerValues[wrong];
-    }
+        ASSERT_EQ(h.screenName(), "HelloWorld") << "a wrong answer closes the gate";
+    };
+    auto resting = [&] { return mainScreen(h).parentsButton->imageName() == "btnParents_resting.png"; };
+    // Holding through `seconds` of the rest opens nothing; true when the padlock still rests.
+    auto holdDuringRest = [&](double seconds) {
+        h.down(x, y);
+        h.wait(seconds);
+        h.up(x, y);
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), "HelloWorld");
+        return resting();
+    };
+
+    wrongAnswer();
+    EXPECT_TRUE(resting());
+    ASSERT_NE(mainScreen(h).restRing, nullptr);
+    EXPECT_EQ(mainScreen(h).restRing->imageName(), "restRing12.png") << "full at the start";
+    EXPECT_TRUE(holdDuringRest(15));
+    EXPECT_EQ(mainScreen(h).restRing->imageName(), "restRing6.png") << "half empty after half";
+    EXPECT_TRUE(holdDuringRest(game::kGateRest - 15 - 0.2));
+    h.wait(0.2);
+    EXPECT_FALSE(resting()) << "30 s after the wrong answer";
+    EXPECT_EQ(mainScreen(h).restRing, nullptr);
+
+    wrongAnswer();  // the second in a row
+    EXPECT_TRUE(holdDuringRest(game::kGateLongRest - 3));
+    h.wait(3);
+    EXPECT_FALSE(resting());
+
+    // A right answer ends the run of wrong ones; the next rest is short again.
+    openParents(h);
+    h.back();
+    h.frames(1);
+    wrongAnswer();
+    EXPECT_TRUE(holdDuringRest(game::kGateRest - 1));
+    h.wait(1);
+    EXPECT_FALSE(resting());
+
+    // The rest outlives the screens: a trip to the levels and back finds it still running.
+    wrongAnswer();
+    h.tap(730, 195);
+    h.wait(1);
+    ASSERT_EQ(h.screenName(), "LevelScreen");
+    h.back();
+    h.frames(1);
+    ASSERT_EQ(h.screenName(), "HelloWorld");
+    EXPECT_TRUE(resting());
 }
 
 TEST(ParentsGate, TheBackKeyAndTheBackButtonGoBackToTheMainScreen) {
@@ -117,6 +212,7 @@ TEST(ParentsGate, TheBackKeyAndTheBackButtonGoBackToTheMainScreen) {
         GameHarness h;
         openGate(h);
         h.tap(960, 40);
+        h.tap(960, 700);
         h.frames(1);
         EXPECT_EQ(h.screenName(), "ParentsGate");
     }

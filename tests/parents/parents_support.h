@@ -67,28 +67,28 @@ inline game::ParentsScreen& parentsScreen(GameHarness& h) {
     return *p;
 }
 
-// From the main screen to the gate.
+// From the main screen to the gate: the padlock held until its ring has filled.
 inline void openGate(GameHarness& h) {
-    h.tap(kParentsButton.x, kParentsButton.y);
+    h.down(kParentsButton.x, kParentsButton.y);
+    h.wait(game::kPadlockHold);
+    h.up(kParentsButton.x, kParentsButton.y);
     h.frames(1);
     ASSERT_EQ(h.screenName(), "ParentsGate");
 }
 
-// Index of the button showing the gate's answer.
-inline size_t rightButton(game::ParentsGate& g) {
-    for (size_t i = 0; i < g.answerValues.size(); ++i)
-        if (g.answerValues[i] == g.answer) return i;
-    ADD_FAILURE() << "no button shows " << g.answer;
-    return 0;
-}
-
 inline void tapNode(GameHarness& h, const core::Node& n) { h.tap(n.x(), n.y()); }
+
+// Types `number` on the gate's pad, a digit at a time.
+inline void typeOnGate(GameHarness& h, int number) {
+    game::ParentsGate& g = gate(h);
+    const std::string digits = std::to_string(number);
+    for (char d : digits) tapNode(h, *g.keys[size_t(d - '0')]);
+}
 
 // From the main screen through the gate to the parents' screen.
 inline void openParents(GameHarness& h) {
     openGate(h);
-    game::ParentsGate& g = gate(h);
-    tapNode(h, *g.answerButtons[rightButton(g)]);
+    typeOnGate(h, gate(h).answer);
     h.frames(1);
     ASSERT_EQ(h.screenName(), "ParentsScreen");
 }

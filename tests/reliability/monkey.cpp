@@ -23,6 +23,8 @@
 #include "engine/core/engine.h"
 #include "levels/celebration.h"
 #include "levels/level_scene.h"
+#include "menus/hello_world.h"
+#include "menus/parents_gate.h"
 #include "menus/parents_screen.h"
 #include "tests/support/game_harness.h"
 
@@ -371,6 +373,7 @@ private:
             if (r < 95) return plain(Kind::Back);
             return surface();
         }
+        if (const auto grownUp = grownUpStep(session)) return *grownUp;
         const uint32_t r = below(1000);
         if (r < 150) {  // new fingers: mostly one, sometimes a whole hand
             if (down_.size() >= size_t(kMaxFingers)) return lift(Kind::Up);
@@ -426,6 +429,31 @@ private:
         if (r < 990) return surface();
         // A stray: a finger that was never down lifts or moves.
         return touch(below(2) ? Kind::Up : Kind::Move, {{10 + int(below(5)), between(0, 1024), between(0, 768)}});
+    }
+
+    // Now and then a grown-up steps in: holds the padlock still, or types the gate's answer,
+    // so the parents' corner is played too (no child gets past the gate by chance).
+    std::optional<Event> grownUpStep(Session& session) {
+        core::Layer* screen = session.engine().runningScreen();
+        if (auto* main = dynamic_cast<game::HelloWorld*>(screen); main && below(60) == 0) {
+            const core::Vec2 p = main->parentsButton->position();
+            const int id = freeId();
+            plan_.push_back(touch(Kind::Down, {{id, p.x, p.y}}));
+            plan_.push_back(wait(int(game::kPadlockHold * 60) + 2));
+            plan_.push_back(touch(Kind::Up, {{id, p.x, p.y}}));
+            return take();
+        }
+        if (auto* gate = dynamic_cast<game::ParentsGate*>(screen); gate && gate->typed.empty() && below(10) == 0) {
+            for (char d : std::to_string(gate->answer)) {
+                const core::Vec2 p = gate->keys[size_t(d - '0')]->position();
+                const int id = freeId();
+                plan_.push_back(touch(Kind::Down, {{id, p.x, p.y}}));
+                plan_.push_back(touch(Kind::Up, {{id, p.x, p.y}}));
+                plan_.push_back(wait(20));
+            }
+            return take();
+        }
+        return std::nullopt;
     }
 
     Event lift(Kind kind) {

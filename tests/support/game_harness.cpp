@@ -33,15 +33,15 @@ void GameHarness::frames(int n) {
 
 void GameHarness::wait(double seconds) { frames(int(std::lround(seconds * 60))); }
 
-void GameHarness::touch(core::TouchPhase phase, float x, float y) {
-    const core::TouchInput finger{0, engine_->designToPixel({x, y})};
-    engine_->touches(phase, {&finger, 1});
+void GameHarness::touch(core::TouchPhase phase, float x, float y, int finger) {
+    const core::TouchInput input{finger, engine_->designToPixel({x, y})};
+    engine_->touches(phase, {&input, 1});
 }
 
-void GameHarness::down(float x, float y) { touch(core::TouchPhase::Began, x, y); }
-void GameHarness::move(float x, float y) { touch(core::TouchPhase::Moved, x, y); }
-void GameHarness::up(float x, float y) { touch(core::TouchPhase::Ended, x, y); }
-void GameHarness::cancel(float x, float y) { touch(core::TouchPhase::Cancelled, x, y); }
+void GameHarness::down(float x, float y, int finger) { touch(core::TouchPhase::Began, x, y, finger); }
+void GameHarness::move(float x, float y, int finger) { touch(core::TouchPhase::Moved, x, y, finger); }
+void GameHarness::up(float x, float y, int finger) { touch(core::TouchPhase::Ended, x, y, finger); }
+void GameHarness::cancel(float x, float y, int finger) { touch(core::TouchPhase::Cancelled, x, y, finger); }
 
 void GameHarness::tap(float x, float y) {
     down(x, y);

@@ -40,10 +40,10 @@ public:
     void wait(double seconds);
 
     // One finger (id 0) at design coordinates, origin bottom-left.
-    void down(float x, float y);
-    void move(float x, float y);
-    void up(float x, float y);
-    void cancel(float x, float y);
+    void down(float x, float y, int finger = 0);
+    void move(float x, float y, int finger = 0);
+    void up(float x, float y, int finger = 0);
+    void cancel(float x, float y, int finger = 0);
     void tap(float x, float y);
     // down, `steps` moves with a frame after each, up.
     void drag(float x1, float y1, float x2, float y2, int steps = 20);
@@ -59,7 +59,7 @@ public:
     std::vector<std::string> takeUrls();
 
 private:
-    void touch(core::TouchPhase phase, float x, float y);
+    void touch(core::TouchPhase phase, float x, float y, int finger);
 
     audio::RecordingSoundEngine sound_;
     core::RecordingHost host_;

@@ -25,8 +25,11 @@ const Rgb kOff = hex(0xb4bcc4);
 const Rgb kChoice = hex(0x4f7ea8);
 
 constexpr int kRowWidth = 860, kRowHeight = 74;
-constexpr int kRingSide = 140, kRingFrames = 12;
+constexpr int kRingSide = 140, kRingFrames = 12, kRestRingSide = 116;
 constexpr int kPageWidth = 150, kPageHeight = 84;
+constexpr int kQuestionWidth = 800, kQuestionHeight = 130;
+constexpr int kKeySide = 126, kSlotWidth = 100, kSlotHeight = 110;
+constexpr const char* kGatePrompt = "For grown-ups: type the answer to";
 
 void text(cairo_t* cr, std::string_view s, double x, double cy, double size, Rgb color, bool bold, bool centred) {
     const std::string t(s);
@@ -159,6 +162,19 @@ NamedPicture row(std::string file, std::string_view iconName, std::string line, 
             }};
 }
 
+// The padlock's rest: a grey ring that empties a twelfth at a time; frame 12 is full.
+void restRing(Canvas& c, int frame) {
+    cairo_t* cr = c.cr();
+    const double r = kRestRingSide / 2.0;
+    cairo_set_line_width(cr, 8);
+    cairo_arc(cr, r, r, r - 6, 0, 2 * kPi);
+    setColor(cr, hex(0xffffff), 0.35);
+    cairo_stroke(cr);
+    cairo_arc(cr, r, r, r - 6, -kPi / 2, -kPi / 2 + 2 * kPi * frame / kRingFrames);
+    setColor(cr, hex(0x8a949e));
+    cairo_stroke(cr);
+}
+
 void ring(Canvas& c, int frame) {
     cairo_t* cr = c.cr();
     const double r = kRingSide / 2.0;
@@ -169,6 +185,38 @@ void ring(Canvas& c, int frame) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_arc(cr, r, r, r - 8, -kPi / 2, -kPi / 2 + 2 * kPi * frame / kRingFrames);
     setColor(cr, hex(0xffc83d));
+    cairo_stroke(cr);
+}
+
+// An answer box of the gate: white, a line where the digit goes.
+void slot(cairo_t* cr) {
+    panel(cr, kSlotWidth, kSlotHeight, hex(0xffffff), kEdge);
+    setColor(cr, kEdge);
+    cairo_set_line_width(cr, 4);
+    cairo_move_to(cr, 22, kSlotHeight - 20);
+    cairo_line_to(cr, kSlotWidth - 22, kSlotHeight - 20);
+    cairo_stroke(cr);
+}
+
+// The take-back key: a key cap pointing left with a cross in it, as keyboards draw it.
+void takeBackKey(cairo_t* cr) {
+    const double s = kSlotHeight;
+    panel(cr, s, s, kPanel, kEdge);
+    cairo_move_to(cr, s * 0.18, s * 0.5);
+    cairo_line_to(cr, s * 0.38, s * 0.3);
+    cairo_line_to(cr, s * 0.8, s * 0.3);
+    cairo_line_to(cr, s * 0.8, s * 0.7);
+    cairo_line_to(cr, s * 0.38, s * 0.7);
+    cairo_close_path(cr);
+    setColor(cr, kText);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, s * 0.48, s * 0.4);
+    cairo_line_to(cr, s * 0.66, s * 0.6);
+    cairo_move_to(cr, s * 0.66, s * 0.4);
+    cairo_line_to(cr, s * 0.48, s * 0.6);
     cairo_stroke(cr);
 }
 
@@ -221,20 +269,31 @@ std::vector<NamedPicture> parentsPictures() {
                        cairo_paint(cr);
                        cairo_pattern_destroy(g);
                    }});
+    out.push_back({"btnParents_resting.png", 84, 84, [](Canvas& c) {
+                       panel(c.cr(), 84, 84, hex(0xc3c9cf), hex(0xa3abb3));
+                       padlock(c.cr(), 42, 40, 46, hex(0xe9ecef));
+                   }});
     for (size_t k = 0; k < content::kGateQuestions.size(); ++k) {
         const std::string words = content::kGateQuestions[k].words;
-        out.push_back({"gateQuestion" + std::to_string(k + 1) + ".png", 900, 150, [words](Canvas& c) {
+        out.push_back({"gateQuestion" + std::to_string(k + 1) + ".png", kQuestionWidth, kQuestionHeight, [words](Canvas& c) {
                            cairo_t* cr = c.cr();
-                           panel(cr, 900, 150, kPanel, kEdge);
-                           text(cr, "For grown-ups: touch the answer to", 450, 48, 30, kText, false, true);
-                           text(cr, words, 450, 102, 40, kText, true, true);
+                           panel(cr, kQuestionWidth, kQuestionHeight, kPanel, kEdge);
+                           text(cr, kGatePrompt, kQuestionWidth / 2.0, 40, 28, kText, false, true);
+                           text(cr, words, kQuestionWidth / 2.0, 90, 40, kText, true, true);
                        }});
     }
-    for (int n = content::kGateLowestAnswer; n < content::kGateLowestAnswer + content::kGateAnswerCount; ++n)
-        out.push_back({"gateAnswer" + std::to_string(n) + ".png", 150, 150, [n](Canvas& c) {
-                           panel(c.cr(), 150, 150, hex(0xffffff), kEdge);
-                           text(c.cr(), std::to_string(n), 75, 75, 70, kText, true, true);
+    for (int d = 0; d <= 9; ++d) {
+        out.push_back({"gateKey" + std::to_string(d) + ".png", kKeySide, kKeySide, [d](Canvas& c) {
+                           panel(c.cr(), kKeySide, kKeySide, hex(0xffffff), kEdge);
+                           text(c.cr(), std::to_string(d), kKeySide / 2.0, kKeySide / 2.0, 64, kText, true, true);
                        }});
+        out.push_back({"gateSlot" + std::to_string(d) + ".png", kSlotWidth, kSlotHeight, [d](Canvas& c) {
+                           slot(c.cr());
+                           text(c.cr(), std::to_string(d), kSlotWidth / 2.0, kSlotHeight / 2.0 - 4, 60, kText, true, true);
+                       }});
+    }
+    out.push_back({"gateSlot.png", kSlotWidth, kSlotHeight, [](Canvas& c) { slot(c.cr()); }});
+    out.push_back({"gateKeyBack.png", kSlotHeight, kSlotHeight, [](Canvas& c) { takeBackKey(c.cr()); }});
     out.push_back({"parentsTitle.png", 700, 90, [](Canvas& c) {
                        text(c.cr(), "For parents", 350, 45, 52, kText, true, true);
                    }});
@@ -277,6 +336,8 @@ std::vector<NamedPicture> parentsPictures() {
     out.push_back({game::kSaveProblemFallback, kRowWidth, 50, note(game::kSaveProblemFallbackSentence)});
     for (int f = 1; f <= kRingFrames; ++f)
         out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { ring(c, f); }});
+    for (int f = 1; f <= kRingFrames; ++f)
+        out.push_back({"restRing" + std::to_string(f) + ".png", kRestRingSide, kRestRingSide, [f](Canvas& c) { restRing(c, f); }});
     return out;
 }
 
