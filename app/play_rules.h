@@ -74,12 +74,6 @@ struct SpeechMemory {
 };
 SpeechMemory& speechMemory();
 
-// The parents' corner's own waits, in seconds.
-inline constexpr double kPadlockHold = 2;     // the padlock held before the gate asks
-inline constexpr double kGateRest = 30;       // the padlock rests after a wrong answer
-inline constexpr double kGateLongRest = 120;  // … and after two or more in a row
-inline constexpr double kAfreshHold = 3;      // Start afresh held before it clears
-
 // The padlock's rest after wrong answers at the gate, on the engine clock. It lives while the
 // game runs, across screens; launch starts it afresh.
 struct GateRest {
@@ -90,7 +84,7 @@ struct GateRest {
     // A wrong answer at engine time `now`: the padlock rests, longer from the second in a row.
     void wrongAnswer(double now) {
         ++wrongInARow;
-        length = wrongInARow >= 2 ? kGateLongRest : kGateRest;
+        length = wrongInARow >= 2 ? kTuning.gateLongRest : kTuning.gateRest;
         until = now + length;
     }
     void rightAnswer() { wrongInARow = 0; }

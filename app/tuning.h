@@ -45,6 +45,12 @@ struct Tuning {
     double letsPlayAfter = 1.0;        // the main screen's, once the title has landed
     double pickPictureAfter = 0.4;     // level select's, after the click that opened it
 
+    // The way into the parents' corner, and Start afresh in it.
+    double padlockHold = 2;    // the padlock held before the gate asks
+    double gateRest = 30;      // the padlock rests after a wrong answer
+    double gateLongRest = 120; // … and after two or more in a row
+    double afreshHold = 3;     // Start afresh held before it clears
+
     // Menus: a pressed button's bounce before the next screen.
     double playPressToLevels = 0.6;
     double backPressToMain = 0.5;

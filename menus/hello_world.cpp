@@ -87,7 +87,7 @@ void HelloWorld::touchesBegan(core::TouchSet touches) {
     reduceTouch(touches);
     if (parentsButton->boundingBox().contains(touchPoint)) {
         if (restRing) return;
-        startHold(*parentsButton, kPadlockHold, [this] {
+        startHold(*parentsButton, kTuning.padlockHold, [this] {
             engine().sound().playEffect("nextPreviousBtnClick.mp3");
             onceAssetsIn({60, 60}, [] { engine().replaceScene(parentsGateScene()); });
         });

@@ -23,7 +23,7 @@ public:
     core::Sprite* backgroundSprite = nullptr;
     core::Sprite* titleSprite = nullptr;
     // The way into the parents' corner, small and plain, in the bottom-left corner: held for
-    // kPadlockHold while a ring fills, it opens the gate; a tap does nothing. While it rests
+    // kTuning.padlockHold while a ring fills, it opens the gate; a tap does nothing. While it rests
     // after a wrong answer it is greyed, a grey ring empties, and it answers nothing.
     core::Sprite* parentsButton = nullptr;
     core::Sprite* restRing = nullptr;  // while the padlock rests

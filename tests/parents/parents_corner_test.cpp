@@ -42,10 +42,10 @@ TEST(ParentsGate, ThePadlockOpensTheGateOnlyWhenHeldTwoSeconds) {
     };
     const Case cases[] = {
         {"a tap", [&](GameHarness& h) { h.tap(x, y); h.wait(3); }, false},
-        {"lifted just short of 2 s", [&](GameHarness& h) { h.down(x, y); h.wait(game::kPadlockHold - 0.1); h.up(x, y); h.wait(3); }, false},
+        {"lifted just short of 2 s", [&](GameHarness& h) { h.down(x, y); h.wait(game::kTuning.padlockHold - 0.1); h.up(x, y); h.wait(3); }, false},
         {"slid off the padlock", [&](GameHarness& h) { h.down(x, y); h.wait(1); h.move(x + 200, y + 200); h.wait(2); h.up(x + 200, y + 200); }, false},
         {"cancelled by the host", [&](GameHarness& h) { h.down(x, y); h.wait(1); h.cancel(x, y); h.wait(2); }, false},
-        {"held 2 s", [&](GameHarness& h) { h.down(x, y); h.wait(game::kPadlockHold); h.frames(1); }, true},
+        {"held 2 s", [&](GameHarness& h) { h.down(x, y); h.wait(game::kTuning.padlockHold); h.frames(1); }, true},
         {"held 2 s, moving a little on it", [&](GameHarness& h) { h.down(x, y); h.wait(1); h.move(x + 20, y - 20); h.wait(1); h.frames(1); }, true},
     };
     for (const Case& c : cases) {
@@ -162,13 +162,13 @@ TEST(ParentsGate, AWrongAnswerRestsThePadlockThirtySecondsAndTwoInARowTwoMinutes
     EXPECT_EQ(mainScreen(h).restRing->imageName(), "restRing12.png") << "full at the start";
     EXPECT_TRUE(holdDuringRest(15));
     EXPECT_EQ(mainScreen(h).restRing->imageName(), "restRing6.png") << "half empty after half";
-    EXPECT_TRUE(holdDuringRest(game::kGateRest - 15 - 0.2));
+    EXPECT_TRUE(holdDuringRest(game::kTuning.gateRest - 15 - 0.2));
     h.wait(0.2);
     EXPECT_FALSE(resting()) << "30 s after the wrong answer";
     EXPECT_EQ(mainScreen(h).restRing, nullptr);
 
     wrongAnswer();  // the second in a row
-    EXPECT_TRUE(holdDuringRest(game::kGateLongRest - 3));
+    EXPECT_TRUE(holdDuringRest(game::kTuning.gateLongRest - 3));
     h.wait(3);
     EXPECT_FALSE(resting());
 
@@ -177,7 +177,7 @@ TEST(ParentsGate, AWrongAnswerRestsThePadlockThirtySecondsAndTwoInARowTwoMinutes
     h.back();
     h.frames(1);
     wrongAnswer();
-    EXPECT_TRUE(holdDuringRest(game::kGateRest - 1));
+    EXPECT_TRUE(holdDuringRest(game::kTuning.gateRest - 1));
     h.wait(1);
     EXPECT_FALSE(resting());
 

@@ -70,7 +70,7 @@ inline game::ParentsScreen& parentsScreen(GameHarness& h) {
 // From the main screen to the gate: the padlock held until its ring has filled.
 inline void openGate(GameHarness& h) {
     h.down(kParentsButton.x, kParentsButton.y);
-    h.wait(game::kPadlockHold);
+    h.wait(game::kTuning.padlockHold);
     h.up(kParentsButton.x, kParentsButton.y);
     h.frames(1);
     ASSERT_EQ(h.screenName(), "ParentsGate");

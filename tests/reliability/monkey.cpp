@@ -439,7 +439,7 @@ private:
             const core::Vec2 p = main->parentsButton->position();
             const int id = freeId();
             plan_.push_back(touch(Kind::Down, {{id, p.x, p.y}}));
-            plan_.push_back(wait(int(game::kPadlockHold * 60) + 2));
+            plan_.push_back(wait(int(game::kTuning.padlockHold * 60) + 2));
             plan_.push_back(touch(Kind::Up, {{id, p.x, p.y}}));
             return take();
         }
