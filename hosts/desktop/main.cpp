@@ -18,6 +18,7 @@
 #include "options.h"
 #include "hosts/script/script.h"
 #include "script_driver.h"
+#include "software_gl.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     // heap, where freed backgrounds leave holes that stay resident; a fixed threshold keeps
     // every large block mapped on its own and given back when freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    host::shareOneMallocArena();
     auto options = host::parseOptions(argc, argv);
     if (!options) return 2;
     if (!options->script) return runWindowProgram(argv);

@@ -11,13 +11,16 @@
 #include "hosts/common/game_start.h"
 #include "hosts/script/command_loop.h"
 #include "offscreen.h"
+#include "software_gl.h"
 
 namespace host {
 
 int runScript(const Options& options, const std::vector<ScriptCommand>& commands, std::ostream& out) {
     std::unique_ptr<OffscreenTarget> target;
     if (options.render) {
+        chooseRasterThreads(options.width, options.height);
         target = makeOffscreenTarget(options.width, options.height);
+        forgetRasterThreads();
         if (!target) return 1;
     }
     audio::RecordingSoundEngine sound;

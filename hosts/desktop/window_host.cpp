@@ -16,6 +16,7 @@
 #include "engine/render/egl_surface.h"
 #include "engine/render/gl_renderer.h"
 #include "frame_pacer.h"
+#include "software_gl.h"
 #include "hosts/common/frame_step.h"
 #include "hosts/common/game_start.h"
 #include "sub_buffer_present.h"
@@ -129,7 +130,14 @@ int runWindow(const Options& options) {
         return 1;
     }
     std::unique_ptr<SubBufferPresenter> presenter;
-    if (const char* failed = openVideo(options, driver == "x11", video, presenter)) return fail(failed);
+    {
+        SDL_DisplayMode desktop{};
+        const bool whole = options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+        chooseRasterThreads(whole ? desktop.w : options.width, whole ? desktop.h : options.height);
+        const char* failed = openVideo(options, driver == "x11", video, presenter);
+        forgetRasterThreads();
+        if (failed) return fail(failed);
+    }
 
     const std::filesystem::path assets = assetFolder(options);
     core::checkAssetFolder(assets);

@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "options.h"
+#include "software_gl.h"
 #include "window_host.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     // frame; with the heap's top returned to the system each time, every page of the next
     // frame's lists costs a page fault. Keep a few megabytes of it.
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    host::shareOneMallocArena();
     auto options = host::parseOptions(argc, argv);
     if (!options) return 2;
     return host::runWindow(*options);
