@@ -4,6 +4,7 @@
 #include "content/voice_lines.h"
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
+#include "hosts/script/script.h"
 
 #include <charconv>
 #include <cstdio>
@@ -93,6 +94,12 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             printUsage();
             return std::nullopt;
         }
+    }
+    // Drawn, a surface takes memory by the pixel; headless, the size only maps touches.
+    if ((!o.script || o.render) && (long long)o.width * o.height > kMostDrawnPixels) {
+        std::fprintf(stderr, "shape-puzzle: --size %dx%d is more than the %lld pixels a drawn surface may have (8192x4096)\n",
+                     o.width, o.height, kMostDrawnPixels);
+        return std::nullopt;
     }
     return o;
 }

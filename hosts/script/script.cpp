@@ -137,6 +137,9 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
             if (!(err = arity(2, 2))) {
                 auto a = whole(w[1]), b = whole(w[2]);
                 if (!a || !b || *a < 1 || *b < 1 || *a > 16384 || *b > 16384) err = fail("surface needs a width and a height from 1 to 16384");
+                else if (options.render && *a * *b > kMostDrawnPixels)
+                    err = fail("surface " + std::to_string(*a) + " " + std::to_string(*b) + " is more than the " +
+                               std::to_string(kMostDrawnPixels) + " pixels a drawn surface may have");
                 else c.width = int(*a), c.height = int(*b);
             }
         } else if (name == "screenshot") {

@@ -32,6 +32,11 @@ struct ScriptError {
     std::string message;
 };
 
+// The most pixels a drawn surface may have (8192 × 4096): the software GL driver needs about
+// 16 bytes of address space a pixel for a frame and its screenshot, so larger ones would pass
+// every memory ceiling the game keeps to.
+inline constexpr long long kMostDrawnPixels = 32ll << 20;
+
 struct ScriptOptions {
     bool render = false;  // screenshot needs a renderer
 };

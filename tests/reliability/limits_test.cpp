@@ -245,6 +245,44 @@ TEST(MemoryLimits, RunsUnderPrlimitEndCleanlyWithPlaceholders) {
     EXPECT_EQ(fs::file_size(dir / "settings.damaged"), uint64_t(3) << 30) << "moved aside, not thrown away";
 }
 
+// Drawn in software, under an address-space limit: the GL driver's threads once reserved
+// 2.5 GB between them and it crashed inside its own code below about 3 GB.
+TEST(MemoryLimits, DrawnRunsFitTheAddressSpaceTheyAreGiven) {
+    Scratch dir;
+    for (const char* limit : {"400000000", "1000000000", "2000000000"}) {
+        SCOPED_TRACE(std::string("prlimit --as=") + limit);
+        const fs::path shot = dir / "shot.png";
+        fs::remove(shot);
+        const Outcome r = run(dir, "--render --script -", "wait 1\ntap 730 195\nwait 1\nscreenshot " + shot.string() + "\n",
+                              std::string("prlimit --as=") + limit);
+        EXPECT_EQ(r.code, 0) << r.err.substr(0, 2000);
+        EXPECT_TRUE(fs::exists(shot) && fs::file_size(shot) > 1000) << "the screenshot is written";
+    }
+}
+
+TEST(MemoryLimits, ADrawnSurfaceLargerThanItsCeilingIsRefusedInOneLine) {
+    Scratch dir;
+    struct Case {
+        const char* name;
+        std::string args, input, error;
+        int code;
+    };
+    const Case cases[] = {
+        {"--size with --render", "--render --size 16384x16384 --script -", "dump\n",
+         "shape-puzzle: --size 16384x16384 is more than the 33554432 pixels a drawn surface may have (8192x4096)\n", 2},
+        {"a surface command with --render", "--render --script -", "frame\nsurface 8193 4096\n",
+         "script:2: surface 8193 4096 is more than the 33554432 pixels a drawn surface may have\n", 2},
+        {"the largest drawn surface", "--render --size 8192x4096 --script -", "surface 4096 8192\nframe\n", "", 0},
+        {"headless, the size only maps touches", "--size 16384x16384 --script -", "surface 16384 16384\nframe\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(dir, c.args, c.input);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
 // Touches that arrive while the game is in the background do nothing: here a tap on Play.
 TEST(Background, TouchesThereDoNothing) {
     Scratch dir;
