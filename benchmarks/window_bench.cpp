@@ -132,7 +132,7 @@ public:
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0), dup2(null, 1), dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1440x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -146,6 +146,7 @@ public:
     }
     ~Xvfb() { stop(pid_); }
     const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -153,20 +154,32 @@ private:
 };
 
 struct Sample {
-    double total = 0, main = 0;  // percent of one core
+    double total = 0, main = 0, server = 0;  // percent of one core
 };
 
 class Measurer {
 public:
-    Measurer(const Options& options, const Xvfb& x) : options_(options), env_{"DISPLAY=" + x.display()} {
+    Measurer(const Options& options, const Xvfb& x)
+        : options_(options), env_{"DISPLAY=" + x.display()}, serverStat_("/proc/" + std::to_string(x.pid()) + "/stat") {
         char dir[] = "/tmp/window-bench-XXXXXX";
         if (!mkdtemp(dir)) die("no temporary folder");
         folder_ = dir;
     }
     ~Measurer() { std::filesystem::remove_all(folder_); }
 
-    Sample measure(const std::string& game, const std::string& screen) {
+    // `screen` may name a window size after an @: "board@2560x1440".
+    Sample measure(const std::string& game, const std::string& named) {
+        const size_t at = named.find('@');
+        const std::string screen = named.substr(0, at);
         std::vector<std::string> args{game, "--mute", "--settings", (folder_ / "settings").string()};
+        double sx = 1, sy = 1;  // window pixels per design unit
+        if (at != std::string::npos) {
+            const std::string size = named.substr(at + 1);
+            const size_t x = size.find('x');
+            if (x == std::string::npos) die("a screen's size is WxH: " + named);
+            sx = std::atof(size.c_str()) / 1024, sy = std::atof(size.c_str() + x + 1) / 768;
+            args.insert(args.end(), {"--size", size});
+        }
         if (screen == "board" || screen == "drag") args.insert(args.end(), {"--level", "1"});
         const pid_t pid = spawn(args, env_);
         const std::string window = xdotool({"search", "--sync", "--pid", std::to_string(pid)});
@@ -179,24 +192,25 @@ public:
         if (screen == "select") {
             std::this_thread::sleep_for(1500ms);
             // The Play button at design (730, 195): window pixels from the top left.
-            xdotool({"mousemove", "--window", id, "730", "573", "click", "1"});
+            xdotool({"mousemove", "--window", id, fmt(730 * sx), fmt(573 * sy), "click", "1"});
         }
         // The title has dropped in, the pieces have landed and rock, the level select is built.
         std::this_thread::sleep_for(2500ms);
-        if (screen == "drag") mover = startDrag(id);
+        if (screen == "drag") mover = startDrag(id, sx, sy);
         const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
         const std::string mainStat = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
-        const auto t0 = cpuTicks(stat), m0 = cpuTicks(mainStat);
+        const auto t0 = cpuTicks(stat), m0 = cpuTicks(mainStat), x0 = cpuTicks(serverStat_);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(options_.seconds));
-        const auto t1 = cpuTicks(stat), m1 = cpuTicks(mainStat);
+        const auto t1 = cpuTicks(stat), m1 = cpuTicks(mainStat), x1 = cpuTicks(serverStat_);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stop(mover);
         if (mover > 0) xdotool({"mouseup", "1"});
         stop(pid);
         if (!t0 || !t1 || !m0 || !m1) die(game + " ended during the measurement");
-        const double tick = double(sysconf(_SC_CLK_TCK));
-        return {double(*t1 - *t0) / tick / elapsed * 100, double(*m1 - *m0) / tick / elapsed * 100};
+        if (!x0 || !x1) die("the X server ended during the measurement");
+        const double perTick = 100 / double(sysconf(_SC_CLK_TCK)) / elapsed;
+        return {double(*t1 - *t0) * perTick, double(*m1 - *m0) * perTick, double(*x1 - *x0) * perTick};
     }
 
 private:
@@ -207,13 +221,13 @@ private:
 
     // Picks up the top piece of the panel and carries it round a circle on the board, a
     // small step every frame, never letting go, for longer than the measurement lasts.
-    pid_t startDrag(const std::string& id) {
+    pid_t startDrag(const std::string& id, double sx, double sy) {
         // Level 1's top piece rests at design (85, 595).
         const double fromX = 85, fromY = 768 - 595;
         const double cx = 550, cy = 400, r = 150;
-        std::vector<std::string> args{"xdotool", "mousemove", "--window", id, fmt(fromX), fmt(fromY), "mousedown", "1"};
+        std::vector<std::string> args{"xdotool", "mousemove", "--window", id, fmt(fromX * sx), fmt(fromY * sy), "mousedown", "1"};
         auto step = [&](double x, double y) {
-            args.insert(args.end(), {"sleep", "0.016", "mousemove", "--window", id, fmt(x), fmt(y)});
+            args.insert(args.end(), {"sleep", "0.016", "mousemove", "--window", id, fmt(x * sx), fmt(y * sy)});
         };
         // Out to the circle in a second, then round it every four seconds.
         const double startX = cx - r, startY = cy;
@@ -232,6 +246,7 @@ private:
 
     const Options& options_;
     std::vector<std::string> env_;
+    std::string serverStat_;
     std::filesystem::path folder_;
 };
 
@@ -273,8 +288,8 @@ int main(int argc, char** argv) {
             for (const Build& b : builds) {
                 const Sample s = measurer.measure(b.path, screen);
                 samples[b.label + "/" + screen].push_back(s);
-                std::printf("run %d %-8s %-7s total %6.1f %%  main thread %5.1f %%\n", run, b.label.c_str(),
-                            screen.c_str(), s.total, s.main);
+                std::printf("run %d %-8s %-15s total %6.1f %%  main thread %5.1f %%  X server %5.1f %%\n", run,
+                            b.label.c_str(), screen.c_str(), s.total, s.main, s.server);
                 std::fflush(stdout);
             }
 
@@ -284,14 +299,15 @@ int main(int argc, char** argv) {
     for (const Build& b : builds)
         for (const auto& screen : o.screens) {
             const auto& v = samples[b.label + "/" + screen];
-            std::vector<double> total, main;
-            for (const Sample& s : v) total.push_back(s.total), main.push_back(s.main);
+            std::vector<double> total, main, server;
+            for (const Sample& s : v) total.push_back(s.total), main.push_back(s.main), server.push_back(s.server);
             const std::string name = std::string(b.label == "game" ? "BM_WindowCpu/" : "BM_WindowCpuBaseline/") + screen;
-            std::printf("median   %-8s %-7s total %6.1f %%  main thread %5.1f %%  (%zu runs of %.0f s)\n",
-                        b.label.c_str(), screen.c_str(), median(total), median(main), v.size(), o.seconds);
+            std::printf("median   %-8s %-15s total %6.1f %%  main thread %5.1f %%  X server %5.1f %%  (%zu runs of %.0f s)\n",
+                        b.label.c_str(), screen.c_str(), median(total), median(main), median(server), v.size(), o.seconds);
             json << (first ? "" : ",") << "\n {\"name\": \"" << name << "_median\", \"run_name\": \"" << name
                  << "\", \"aggregate_name\": \"median\", \"real_time\": " << median(total)
                  << ", \"cpu_pct\": " << median(total) << ", \"main_pct\": " << median(main)
+                 << ", \"server_pct\": " << median(server)
                  << ", \"runs\": " << v.size() << "}";
             first = false;
         }
