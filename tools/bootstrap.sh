@@ -10,6 +10,8 @@ PACKAGES=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-
           libegl-mesa0 libgl1-mesa-dri libpng-dev libpugixml-dev nlohmann-json3-dev
           libcairo2-dev libmp3lame-dev libespeak-ng-dev espeak-ng-data fonts-dejavu-core googletest libgtest-dev libgmock-dev
           libbenchmark-dev openjdk-17-jdk-headless
+          # the window's tests and ./bench run it on a virtual X server and click in it
+          xvfb xdotool
           # making the Debian package and checking it
           dpkg-dev file desktop-file-utils appstream lintian
           ${EXTRA_PACKAGES:-})
