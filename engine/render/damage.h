@@ -30,7 +30,7 @@ struct PixelBox {
 // ever more slack. Every box added lies inside one area.
 class DamageRegion {
 public:
-    static constexpr size_t kMaxAreas = 32;
+    static constexpr size_t kMaxAreas = 96;
     // Two areas merge when their common box is at most this many pixels larger than both.
     static constexpr int64_t kMergeSlack = 32 * 32;
 
