@@ -24,7 +24,7 @@ struct ParentsRowDef {
     std::string_view line;  // the words on the row
     RowKind kind = RowKind::Toggle;
     std::string_view key{};  // the stored option (Toggle, Choice)
-    std::array<std::string_view, 8> choices{};  // Choice: one word per stored value, in order
+    std::array<std::string_view, 10> choices{};  // Choice: one word per stored value, in order
     bool graded = false;         // Choice: green, amber … grey, from most to none
     bool engineOption = false;   // the engine holds it (view fit, volume): reapplied on a change
 
@@ -51,6 +51,12 @@ inline constexpr std::array kParentsRows{
                   .graded = true, .engineOption = true},
     ParentsRowDef{.name = "afresh", .icon = "afresh", .line = "Start afresh: clear every star",
                   .kind = RowKind::Afresh},
+    ParentsRowDef{.name = "voice", .icon = "voice", .line = "Voice: names each shape, praises, guides",
+                  .key = option_key::kVoice},
+    // 0: the device's language; then content::kLanguages in order, each drawn by its own name.
+    ParentsRowDef{.name = "language", .icon = "language", .line = "Language of the voice and this screen",
+                  .kind = RowKind::Choice, .key = option_key::kLanguage,
+                  .choices = {"device", "en", "de", "fr", "es", "it", "pt", "nl", "pl"}},
 };
 
 // Seven rows fill a page; more go on further pages behind the page arrow.

@@ -9,6 +9,7 @@
 
 #include "app/save_problem_picture.h"
 #include "app/screens.h"
+#include "content/voice_lines.h"
 #include "menus/hello_world.h"
 #include "parents_support.h"
 
@@ -279,6 +280,31 @@ TEST(ParentsScreen, TheVolumeRowGoesFullQuietOffAndBack) {
         ASSERT_FALSE(audio.empty());
         EXPECT_EQ(audio.front(), step.call);
     }
+}
+
+TEST(ParentsScreen, TheLanguageRowCyclesTheDeviceAndEachLanguageAndTheGameSpeaksIt) {
+    TempSettings settings;
+    settings.write({{std::string(game::option_key::kVoice), 1}});
+    GameHarness h(withFile(settings));
+    openParents(h);
+    auto& p = parentsScreen(h);
+    p.showPage(game::parentsRowIndex("language") / game::kRowsPerPage);
+    ASSERT_TRUE(p.row("language"));
+    EXPECT_EQ(p.row("language")->imageName(), "parentsRow_language_device.png");
+    for (int stored = 1; stored <= content::kLanguageCount + 1; ++stored) {
+        tapNode(h, *p.row("language"));
+        const int expected = stored % (content::kLanguageCount + 1);
+        EXPECT_EQ(settings.onDisk().at(std::string(game::option_key::kLanguage)), expected);
+        const std::string word = expected ? std::string(content::kLanguages[size_t(expected - 1)].code) : "device";
+        EXPECT_EQ(p.row("language")->imageName(), "parentsRow_language_" + word + ".png");
+    }
+    // Italian, then back to the main screen: it greets in Italian.
+    for (int i = 0; i < 5; ++i) tapNode(h, *p.row("language"));
+    h.back();
+    h.frames(1);
+    h.takeAudio();
+    h.wait(1.2);
+    EXPECT_EQ(h.takeAudio(), (Strings{"play voice/it/lets_play.mp3"}));
 }
 
 TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyOnASecondTouch) {

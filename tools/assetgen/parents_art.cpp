@@ -10,6 +10,7 @@
 
 #include "app/save_problem_picture.h"
 #include "content/gate_questions.h"
+#include "content/voice_lines.h"
 #include "menus/parents_rows.h"
 #include "engine/core/settings_store.h"
 
@@ -106,6 +107,28 @@ void icon(cairo_t* cr, std::string_view name, double cx, double cy, double s) {
         cairo_move_to(cr, cx, cy);
         cairo_line_to(cr, cx + s * 0.16, cy);
         cairo_stroke(cr);
+    } else if (name == "voice") {  // a speech bubble
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy - s * 0.06, s * 0.3, 0, 2 * kPi);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - s * 0.16, cy + s * 0.2);
+        cairo_line_to(cr, cx - s * 0.3, cy + s * 0.38);
+        cairo_line_to(cr, cx - s * 0.02, cy + s * 0.24);
+        cairo_stroke(cr);
+    } else if (name == "language") {  // a globe
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, s * 0.36, 0, 2 * kPi);
+        cairo_stroke(cr);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, 0.45, 1);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, s * 0.36, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx - s * 0.36, cy);
+        cairo_line_to(cr, cx + s * 0.36, cy);
+        cairo_stroke(cr);
     } else if (name == "volume") {  // a loudspeaker
         cairo_move_to(cr, cx - s * 0.38, cy - s * 0.12);
         cairo_line_to(cr, cx - s * 0.22, cy - s * 0.12);
@@ -145,7 +168,9 @@ void toggle(cairo_t* cr, double cx, double cy, bool on) {
 
 // The word of a three-way choice in a pill at the row's right end.
 void choice(cairo_t* cr, double cx, double cy, std::string_view word, Rgb fill) {
-    const double w = 130, h = 46;
+    // Wide enough for a language's own name ("Nederlands"), growing leftwards from the end.
+    const double w = std::max(130.0, 15.0 * double(word.size()) + 24), h = 46;
+    cx -= (w - 130) / 2;
     roundedRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
     setColor(cr, fill);
     cairo_fill(cr);
@@ -307,7 +332,9 @@ std::vector<NamedPicture> parentsPictures() {
         } else if (r.kind == game::RowKind::Choice) {
             const size_t n = r.choiceCount();
             for (size_t v = 0; v < n; ++v) {
-                const std::string word(r.choices[v]);
+                std::string word(r.choices[v]);
+                // The language row's values are codes; each language is shown by its own name.
+                if (r.key == game::option_key::kLanguage && v > 0) word = content::kLanguages[v - 1].ownName;
                 const Rgb fill = !r.graded ? kChoice : v == 0 ? kOn : v + 1 == n ? kOff : hex(0xc08a2e);
                 out.push_back(row(game::parentsRowPicture(r, int(v)), r.icon, std::string(r.line),
                                   [word, fill](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, word, fill); }));
