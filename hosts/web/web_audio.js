@@ -73,8 +73,13 @@ mergeInto(LibraryManager.library, {
       WebAudio.playing.delete(WebAudio.speaking);
       WebAudio.speaking = null;
     }
-    // Not in the file system: its language's package is still on its way. Nothing to say.
-    if (!FS.analyzePath(path).exists) return;
+    // Not in the file system: its language's package is not in yet. Ask for it; this line
+    // stays unsaid.
+    if (!FS.analyzePath(path).exists) {
+      var lang = /\/voice\/([^/]+)\//.exec(path);
+      if (lang && Module.shapeVoiceWanted) Module.shapeVoiceWanted(lang[1]);
+      return;
+    }
     var generation = WebAudio.generation;
     WebAudio.decode(path).then(function(buffer) {
       if (!buffer || generation !== WebAudio.generation || line !== WebAudio.speech) return;

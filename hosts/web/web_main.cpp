@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "app/entry_points.h"
+#include "app/play_rules.h"
+#include "content/voice_lines.h"
 #include "engine/core/engine.h"
 #include "engine/core/read_file.h"
 #include "engine/core/sound_engine.h"
@@ -75,6 +77,17 @@ private:
     audio::SoundEngine& real_;
     audio::RecordingSoundEngine record_;
 };
+
+// The language of the browser's list (navigator.languages), in the player's order.
+int browserLanguage() {
+    char list[512] = {};
+    EM_ASM({
+        var langs = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ''];
+        stringToUTF8(Array.prototype.join.call(langs, ':'), $0, $1);
+    }, list, int(sizeof list));
+    const std::vector<std::string> asked{std::string(list)};
+    return content::preferredLanguage(asked);
+}
 
 struct Page {
     WebSoundEngine webSound{kAssets};
@@ -469,8 +482,14 @@ int main() {
     start.width = page->width;
     start.height = page->height;
     start.level = EM_ASM_INT({ return Module.shapeLevel | 0; });
+    game::setDeviceLanguage(browserLanguage());
     page->engine = host::startGame(std::move(start));
     EM_ASM({ performance.mark('launched'); });
+    // With Voice on, its language's lines start on their way at once, behind the game.
+    if (const game::ParentOptions options = game::currentParentOptions(); options.voice) {
+        const std::string code(content::kLanguages[size_t(game::chosenLanguage(options))].code);
+        EM_ASM({ if (Module.shapeVoiceWanted) Module.shapeVoiceWanted(UTF8ToString($0)); }, code.c_str());
+    }
     // The page's store read the file in before main; its other copies go in now (and what
     // that changes is saved by the page). What is on disk then is what the store holds.
     if (!page->testMode) {

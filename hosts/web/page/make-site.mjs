@@ -10,7 +10,7 @@ import {join} from 'node:path';
 const [pageDir, siteDir, assetDir, iconDir, firstDir] = process.argv.slice(2);
 
 // The data packages: the first holds the files in FIRST_DIR (what the main screen reads), the
-// second every other asset. Layout: a 4-byte little-endian length, a JSON list of
+// second every other asset but the voices, then one package of voices a language. Layout: a 4-byte little-endian length, a JSON list of
 // [name, size], then the files' bytes (page/pre.js writes them into /assets).
 function writePackage(file, dir, names) {
   const blobs = names.map((f) => readFileSync(join(dir, f)));
@@ -26,6 +26,13 @@ function writePackage(file, dir, names) {
   // Files only: the voices, a folder a language, are not part of these two packages.
   const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) && !e.name.startsWith('.'));
   writePackage('shape-puzzle-rest.data', assetDir, rest.map((e) => e.name).sort());
+  // The voices: one package a language, fetched only once a parent turns Voice on, so the
+  // first visit does not carry them. The service worker keeps each once it has come.
+  const voiceDir = join(assetDir, 'voice');
+  for (const lang of existsSync(voiceDir) ? readdirSync(voiceDir).sort() : []) {
+    const names = readdirSync(join(voiceDir, lang)).filter((f) => !f.startsWith('.')).sort();
+    writePackage(`shape-puzzle-voice-${lang}.data`, assetDir, names.map((f) => `voice/${lang}/${f}`));
+  }
 }
 for (const f of ['index.html', 'progress.js']) copyFileSync(join(pageDir, f), join(siteDir, f));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
@@ -39,9 +46,12 @@ for (const size of [192, 256, 512]) {
 }
 writeFileSync(join(siteDir, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
-const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort();
+// The voice packages stay out of the list the worker fetches when it installs.
+const isVoice = (f) => f.startsWith('shape-puzzle-voice-');
+const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.') && !isVoice(f)).sort();
 const hash = createHash('sha256');
-for (const f of files) hash.update(f).update(readFileSync(join(siteDir, f)));
+// The voices count towards the version, so that a changed line replaces the kept one.
+for (const f of readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort()) hash.update(f).update(readFileSync(join(siteDir, f)));
 const version = hash.digest('hex').slice(0, 12);
 const worker = readFileSync(join(pageDir, 'sw.js.in'), 'utf8')
   .replace('@VERSION@', version)

@@ -120,6 +120,8 @@ function writePackage(buffer) {
   var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
   var offset = 4 + length;
   index.forEach(function(entry) {
+    var slash = entry[0].lastIndexOf('/');
+    if (slash > 0) FS.mkdirTree('/assets/' + entry[0].slice(0, slash));  // voice/LANG/
     FS.writeFile('/assets/' + entry[0], new Uint8Array(buffer, offset, entry[1]));
     offset += entry[1];
   });
@@ -185,6 +187,24 @@ Module.shapeProgressStarted = function() {
     failed: function(full) { if (Module._sp_save_failed) Module._sp_save_failed(full ? 1 : 0); },
   }, progressRead);
   progressRead = null;
+};
+
+// The voices of one language come as a package of their own, fetched in the background only
+// when the game asks for a line of a language it does not have (Voice is on); lines asked
+// for before it arrives stay silent. The service worker keeps it for offline play.
+var voiceAsked = {};
+sp.voicePackages = [];  // the languages written in, in order, for the tests
+Module.shapeVoiceWanted = function(lang) {
+  if (!/^[a-z]{2,3}$/.test(lang) || voiceAsked[lang]) return;
+  voiceAsked[lang] = true;
+  // The query keeps it out of the worker's static routes, so the worker sees it and keeps it.
+  fetchBytes('shape-puzzle-voice-' + lang + '.data?voice').then(function(buffer) {
+    writePackage(buffer);
+    sp.voicePackages.push(lang);
+  }, function(error) {
+    console.warn('voice: cannot load the ' + lang + ' lines (' + error + '); asking again for the next line');
+    voiceAsked[lang] = false;
+  });
 };
 
 // A flush changed the settings file.
