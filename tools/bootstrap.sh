@@ -40,7 +40,8 @@ configure_and_build() {
     {
         if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
             echo "setup: configuring $BUILD_DIR" >&2
-            cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
+            # CMakePresets.json: default (build/) or sanitize (build-asan/); BUILD_DIR may move it.
+            cmake -S "$ROOT" --preset "${PRESET:-default}" -B "$BUILD_DIR" ${BUILD_TYPE:+-DCMAKE_BUILD_TYPE="$BUILD_TYPE"} ${CMAKE_ARGS:-}
         fi
         # BUILD_TARGETS: build only these (the fuzz build needs just its own targets).
         cmake --build "$BUILD_DIR" -j "$jobs" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

@@ -42,7 +42,8 @@ log="$WEB/build.log"
 {
     if [ ! -f "$WEB/CMakeCache.txt" ]; then
         echo "web setup: configuring $WEB" >&2
-        emcmake cmake -S "$ROOT" -B "$WEB" -DCMAKE_BUILD_TYPE=Release \
+        # The web preset (CMakePresets.json); the folders follow WEB_BUILD_DIR and BUILD_DIR.
+        cmake -S "$ROOT" --preset web -B "$WEB" \
             -DCMAKE_PREFIX_PATH="$WEB/deps/prefix" -DCMAKE_FIND_ROOT_PATH="$WEB/deps/prefix" \
             -DSHAPE_WEB_ASSETS="$BUILD_DIR/assets"
     fi
