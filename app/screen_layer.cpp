@@ -73,13 +73,13 @@ namespace {
 constexpr int kRingFrames = 12;  // holdRing1.png … holdRing12.png, a twelfth more each
 }
 
-void ScreenLayer::showHoldRing(core::Node& near, core::Vec2 at, double seconds, std::function<void()> atEnd) {
+void ScreenLayer::showHoldRing(core::Node& near, core::Vec2 at, float scale, double seconds, std::function<void()> atEnd) {
     endHold();
     std::vector<std::string> frames;
     for (int f = 1; f <= kRingFrames; ++f) frames.push_back("holdRing" + std::to_string(f) + ".png");
     auto ring = core::Sprite::fromImage(frames.front());
     ring->setPosition(at);
-    ring->setScale(scaleX, scaleY);
+    ring->setScale(scaleX * scale, scaleY * scale);
     holdRing_ = &addChild(std::move(ring), near.z() + 1);
     heldNode_ = &near;
     holdRing_->run(core::sequence(core::animateFrames(std::move(frames), seconds / kRingFrames),
@@ -90,10 +90,11 @@ void ScreenLayer::showHoldRing(core::Node& near, core::Vec2 at, double seconds, 
                                   })));
 }
 
-void ScreenLayer::startHold(core::Node& node, double seconds, std::function<void()> done, std::optional<core::Vec2> ringAt) {
+void ScreenLayer::startHold(core::Node& node, double seconds, std::function<void()> done, std::optional<core::Vec2> ringAt,
+                            float ringScale) {
     holdByKey_ = false;
     holdFinger_ = touchFinger_;
-    showHoldRing(node, ringAt.value_or(node.position()), seconds, std::move(done));
+    showHoldRing(node, ringAt.value_or(node.position()), ringScale, seconds, std::move(done));
 }
 
 void ScreenLayer::endHold() {
@@ -122,7 +123,7 @@ void ScreenLayer::backKeyThen(core::Node& near, std::function<void()> leave) {
         leave();
         return;
     }
-    showHoldRing(near, near.position(), rules.backHold, held ? std::move(leave) : nullptr);
+    showHoldRing(near, near.position(), 1, rules.backHold, held ? std::move(leave) : nullptr);
     holdByKey_ = true;
 }
 

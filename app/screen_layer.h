@@ -53,13 +53,13 @@ protected:
     // that lead to another go through it: only the main screen's files may come first.
     void onceAssetsIn(core::Vec2 where, std::function<void()> then);
 
-    // A finger held on `node`: a ring fills around it (or at `ringAt`, in layer coordinates)
-    // over `seconds`, then `done` runs. Only
+    // A finger held on `node`: a ring fills around it (or at `ringAt`, in layer coordinates,
+    // `ringScale` times its size) over `seconds`, then `done` runs. Only
     // that finger (the one reduceTouch kept last) ends the hold early, by lifting, by being
     // cancelled or by leaving the node's box; other fingers change nothing. One hold at a time:
     // a new one replaces the old.
     void startHold(core::Node& node, double seconds, std::function<void()> done,
-                   std::optional<core::Vec2> ringAt = std::nullopt);
+                   std::optional<core::Vec2> ringAt = std::nullopt, float ringScale = 1);
     // Ends the hold, if any, without running its action.
     void endHold();
     // The holding finger among `touches` lifted or was cancelled: the hold ends.
@@ -87,7 +87,7 @@ public:
     const core::Node* heldNode() const { return holdRing_ ? heldNode_ : nullptr; }
 
 private:
-    void showHoldRing(core::Node& near, core::Vec2 at, double seconds, std::function<void()> atEnd);
+    void showHoldRing(core::Node& near, core::Vec2 at, float scale, double seconds, std::function<void()> atEnd);
 
     int speechTurn_ = 0;  // bumped by every line, so a waiting one knows it was overtaken
     core::Sprite* holdRing_ = nullptr;

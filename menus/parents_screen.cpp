@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kFirstRowY = 600, kRowStep = 84, kRowX = 540;
 constexpr core::Vec2 kPageButton{930, 700};
+constexpr float kRingFromCentre = 360;  // the hold ring sits at the row's right end
 
 }  // namespace
 
@@ -72,8 +73,40 @@ void ParentsScreen::showSaveProblem() {
 std::string ParentsScreen::rowImage(size_t index) const {
     const ParentsRowDef& def = kParentsRows[index];
     if (def.kind != RowKind::Afresh) return parentsRowPicture(def, parentsRowValue(engine().settings(), def));
-    if (confirmingAfresh) return "parentsRow_afresh_confirm.png";
-    return clearedAfresh ? "parentsRow_afresh_done.png" : "parentsRow_afresh.png";
+    return offersStarsBack() ? "parentsRow_afresh_back.png" : "parentsRow_afresh.png";
+}
+
+// The stars of the last Start afresh come back only while no star has been earned since: after
+// that, bringing them back would not be the game as it was.
+bool ParentsScreen::offersStarsBack() const {
+    const auto& settings = engine().settings();
+    if (!settings.hasKept()) return false;
+    for (const auto& [key, value] : settings.values())
+        if (core::isCompletionKey(key) && value == 1) return false;
+    return true;
+}
+
+void ParentsScreen::holdAfresh(size_t index) {
+    const core::Vec2 ringAt = place(kRowX + kRingFromCentre, rowPlace(index).y);
+    startHold(*rows[index], kTuning.afreshHold, [this, index] {
+        auto& settings = engine().settings();
+        // A copy from an earlier Start afresh is out of date (a star was earned since): this
+        // clear's copy replaces it rather than joining it.
+        if (settings.hasKept()) {
+            std::vector<std::string> kept;
+            for (const auto& [key, value] : settings.values())
+                if (key.starts_with(core::kKeptPrefix) && value == 1) kept.push_back(key);
+            for (const std::string& key : kept) settings.setInt(key, 0);
+            settings.flush();
+        }
+        // On purpose: a star is otherwise never taken back, from any copy of the settings.
+        settings.clearCompletions();
+        settings.flush();
+        clearedAfresh = true;
+        engine().sound().playEffect("nextPreviousBtnClick.mp3");
+        showSaveProblem();
+        showRow(index);
+    }, ringAt, 0.5f);
 }
 
 void ParentsScreen::showRow(size_t index) {
@@ -90,21 +123,12 @@ void ParentsScreen::touchRow(size_t index) {
         case RowKind::Toggle: storeParentOption(settings, def.key, value ? 0 : 1); break;
         case RowKind::Choice: storeParentOption(settings, def.key, int((size_t(value) + 1) % def.choiceCount())); break;
         case RowKind::Afresh:
-            if (!confirmingAfresh) {
-                confirmingAfresh = true;
-                clearedAfresh = false;
-                break;
-            }
-            // On purpose: a star is otherwise never taken back, from any copy of the settings.
-            settings.clearCompletions();
+            // A touch only brings the stars back; clearing them takes the hold (holdAfresh).
+            if (!offersStarsBack()) return;
+            settings.restoreKept();
             settings.flush();
-            confirmingAfresh = false;
-            clearedAfresh = true;
+            restoredStars = true;
             break;
-    }
-    if (def.kind != RowKind::Afresh && confirmingAfresh) {
-        confirmingAfresh = false;
-        showRow(parentsRowIndex("afresh"));
     }
     showSaveProblem();
     if (def.engineOption) applyEngineOptions(engine(), currentParentOptions());
@@ -125,11 +149,16 @@ void ParentsScreen::touchesBegan(core::TouchSet touches) {
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i] || !rows[i]->boundingBox().contains(touchPoint)) continue;
+        if (kParentsRows[i].kind == RowKind::Afresh && !offersStarsBack()) return holdAfresh(i);
         touchRow(i);
         engine().sound().playEffect("nextPreviousBtnClick.mp3");
         return;
     }
 }
+
+void ParentsScreen::touchesMoved(core::TouchSet touches) { moveDuringHold(touches); }
+void ParentsScreen::touchesEnded(core::TouchSet touches) { releaseHold(touches); }
+void ParentsScreen::touchesCancelled(core::TouchSet touches) { releaseHold(touches); }
 
 void ParentsScreen::backKeyPressed() { engine().replaceScene(mainScreenScene()); }
 

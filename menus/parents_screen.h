@@ -16,6 +16,9 @@ class ParentsScreen final : public ScreenLayer {
 public:
     bool init();
     void touchesBegan(core::TouchSet touches) override;
+    void touchesMoved(core::TouchSet touches) override;
+    void touchesEnded(core::TouchSet touches) override;
+    void touchesCancelled(core::TouchSet touches) override;
     void backKeyPressed() override;
     std::string_view screenName() const override { return "ParentsScreen"; }
 
@@ -36,12 +39,16 @@ public:
     core::Sprite* saveProblem = nullptr;  // the sentence under the rows, while saving fails
     std::vector<core::Sprite*> rows = std::vector<core::Sprite*>(kParentsRows.size());  // null off the page
     size_t page = 0;
-    // Start afresh asks once more, on the same row, before it clears anything.
-    bool confirmingAfresh = false;
-    bool clearedAfresh = false;
+    // Start afresh clears every star only after a hold of kTuning.afreshHold on its row, while
+    // a ring fills at the row's end; lifting early does nothing. After it, while no new star is
+    // earned, the row offers the stars back (a touch), from the copy kept in the store.
+    bool offersStarsBack() const;
+    bool clearedAfresh = false;  // on this screen: progress went down on purpose
+    bool restoredStars = false;  // … and came back on purpose
 
 private:
     void showRow(size_t index);
+    void holdAfresh(size_t index);
     void showSaveProblem();
 };
 

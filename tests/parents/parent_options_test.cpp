@@ -315,6 +315,42 @@ TEST(ChildLock, ARingFillsAroundTheHeldButtonAndGoesWithTheFinger) {
     EXPECT_EQ(s.placedCount, 1);
 }
 
+// A parent holds Back while the child plays on: only the finger on Back ends the hold.
+TEST(ChildLock, OnlyTheFingerHoldingBackCancelsTheRing) {
+    const struct {
+        const char* name;
+        std::function<void(GameHarness&)> other;  // what the second finger does, 1 s into the hold
+        bool leaves;
+    } cases[] = {
+        {"another finger touches and lifts", [](GameHarness& h) { h.down(500, 300, 2); h.up(500, 300, 2); }, true},
+        {"another finger drags a piece", [](GameHarness& h) {
+             h.down(500, 300, 2);
+             h.move(600, 400, 2);
+             h.frames(1);
+             h.move(700, 500, 2);
+             h.up(700, 500, 2);
+         }, true},
+        {"another finger is cancelled", [](GameHarness& h) { h.down(500, 300, 2); h.cancel(500, 300, 2); }, true},
+        {"the holding finger lifts", [](GameHarness& h) { h.up(950, 630, 1); }, false},
+        {"the holding finger slides off", [](GameHarness& h) { h.move(700, 400, 1); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSettings settings;
+        settings.write(only(game::option_key::kChildLock, 1));
+        GameHarness h(withFile(settings));
+        h.startLevel(3);
+        h.wait(1);
+        h.down(950, 630, 1);
+        h.wait(1);
+        c.other(h);
+        EXPECT_EQ(scene(h).backRing() != nullptr, c.leaves) << "the ring after the other touch";
+        h.wait(1.1);
+        h.frames(1);
+        EXPECT_EQ(h.screenName(), c.leaves ? "LevelScreen" : "Level3");
+    }
+}
+
 }  // namespace
 
 namespace {

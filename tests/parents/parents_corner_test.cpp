@@ -307,27 +307,52 @@ TEST(ParentsScreen, TheLanguageRowCyclesTheDeviceAndEachLanguageAndTheGameSpeaks
     EXPECT_EQ(h.takeAudio(), (Strings{"play voice/it/lets_play.mp3"}));
 }
 
-TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyOnASecondTouch) {
+// The stars as the store has them: each completion key that is 1.
+std::set<std::string> starsOf(const core::SettingsMap& values) {
+    std::set<std::string> stars;
+    for (const auto& [key, value] : values)
+        if (core::isCompletionKey(key) && value == 1) stars.insert(key);
+    return stars;
+}
+
+// Holds the Start afresh row for `seconds`, then lifts.
+void holdAfreshRow(GameHarness& h, double seconds) {
+    const core::Sprite& row = *parentsScreen(h).row("afresh");
+    h.down(row.x(), row.y());
+    h.wait(seconds);
+    h.up(row.x(), row.y());
+    h.frames(1);
+}
+
+TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyAfterAHoldOfThreeSeconds) {
     TempSettings settings;
     settings.write({{"Level1", 1}, {"Level9", 1}, {"Level17", 1}, {std::string(game::option_key::kHints), 1}});
+    const std::set<std::string> before{"Level1", "Level9", "Level17"};
     GameHarness h(withFile(settings));
     openParents(h);
     auto& p = parentsScreen(h);
-    core::Sprite& row = *p.row("afresh");
-    tapNode(h, row);
-    EXPECT_EQ(row.imageName(), "parentsRow_afresh_confirm.png");
-    EXPECT_EQ(settings.onDisk().at("Level9"), 1) << "one touch clears nothing";
-    // Another row in between takes the question back.
-    tapNode(h, *p.row("short"));
+    const core::Sprite& row = *p.row("afresh");
     EXPECT_EQ(row.imageName(), "parentsRow_afresh.png");
+
     tapNode(h, row);
-    EXPECT_EQ(settings.onDisk().at("Level9"), 1);
-    tapNode(h, row);
-    EXPECT_EQ(row.imageName(), "parentsRow_afresh_done.png");
-    for (int n = 1; n <= content::kLevelCount; ++n) {
-        const std::string key = "Level" + std::to_string(n);
-        EXPECT_NE(settings.onDisk().count(key) ? settings.onDisk().at(key) : 0, 1) << key;
-    }
+    h.wait(4);
+    EXPECT_EQ(starsOf(settings.onDisk()), before) << "a tap clears nothing";
+    holdAfreshRow(h, game::kTuning.afreshHold - 0.1);
+    EXPECT_EQ(starsOf(settings.onDisk()), before) << "lifting early clears nothing";
+    EXPECT_EQ(p.holdRing(), nullptr);
+    // Another finger lifting elsewhere does not end the hold.
+    h.down(row.x(), row.y());
+    h.wait(1);
+    ASSERT_NE(p.holdRing(), nullptr);
+    EXPECT_GT(p.holdRing()->x(), row.x() + row.boundingBox().width() / 3) << "the ring fills at the row's end";
+    EXPECT_LE(p.holdRing()->boundingBox().height(), row.boundingBox().height()) << "and fits the row";
+    h.down(500, 30, 3);
+    h.up(500, 30, 3);
+    h.wait(game::kTuning.afreshHold - 1);
+    h.frames(1);
+    EXPECT_EQ(starsOf(settings.onDisk()), std::set<std::string>{}) << "held 3 s: every star cleared, on disk";
+    h.up(row.x(), row.y());
+    EXPECT_EQ(row.imageName(), "parentsRow_afresh_back.png");
     EXPECT_EQ(settings.onDisk().at(std::string(game::option_key::kHints)), 1) << "the options stay";
 
     // Level select shows every star dark again.
@@ -341,6 +366,53 @@ TEST(ParentsScreen, StartAfreshClearsEveryStarOnlyOnASecondTouch) {
         if (auto* s = dynamic_cast<core::Sprite*>(c.get()); s && s->imageName().starts_with("star_")) {
             EXPECT_EQ(s->imageName(), "star_dark.png");
         }
+}
+
+TEST(ParentsScreen, BringTheStarsBackRestoresThemAfterARestartUntilANewStarIsEarned) {
+    TempSettings settings;
+    settings.write({{"Level1", 1}, {"Level9", 1}, {"Level17", 1}});
+    const std::set<std::string> before{"Level1", "Level9", "Level17"};
+    {
+        GameHarness h(withFile(settings));
+        openParents(h);
+        holdAfreshRow(h, game::kTuning.afreshHold);
+        ASSERT_EQ(starsOf(settings.onDisk()), std::set<std::string>{});
+    }
+    {
+        // The window closed and opened again: the offer and the copy are still there.
+        GameHarness h(withFile(settings));
+        openParents(h);
+        auto& p = parentsScreen(h);
+        ASSERT_EQ(p.row("afresh")->imageName(), "parentsRow_afresh_back.png");
+        tapNode(h, *p.row("afresh"));
+        EXPECT_EQ(starsOf(settings.onDisk()), before) << "every star as it was";
+        EXPECT_EQ(p.row("afresh")->imageName(), "parentsRow_afresh.png");
+        EXPECT_FALSE(h.engine().settings().hasKept());
+    }
+    {
+        // Cleared again, then a level finished: the offer goes, and the next clear's copy
+        // replaces the old one instead of joining it.
+        GameHarness h(withFile(settings));
+        openParents(h);
+        holdAfreshRow(h, game::kTuning.afreshHold);
+        h.back();
+        h.frames(1);
+        h.startLevel(2);
+        level_play::placeAll(h);
+        h.frames(1);
+        ASSERT_EQ(starsOf(settings.onDisk()), std::set<std::string>{"Level2"});
+    }
+    {
+        GameHarness h(withFile(settings));
+        openParents(h);
+        auto& p = parentsScreen(h);
+        EXPECT_EQ(p.row("afresh")->imageName(), "parentsRow_afresh.png") << "a new star ends the offer";
+        tapNode(h, *p.row("afresh"));
+        EXPECT_EQ(starsOf(settings.onDisk()), std::set<std::string>{"Level2"}) << "a touch does not bring old ones back";
+        holdAfreshRow(h, game::kTuning.afreshHold);
+        tapNode(h, *p.row("afresh"));
+        EXPECT_EQ(starsOf(settings.onDisk()), std::set<std::string>{"Level2"}) << "the copy of the last clear, only";
+    }
 }
 
 TEST(ParentsScreen, SaysInASentenceWhyProgressCannotBeSaved) {

@@ -211,8 +211,12 @@ private:
         }
 
         // Start afresh in the parents' corner is the one thing that may clear progress: to 0.
+        // Bringing them back is the one thing that may restore them.
         if (auto* parents = dynamic_cast<game::ParentsScreen*>(screen); parents && parents->clearedAfresh)
             completed_.clear();
+        if (auto* parents = dynamic_cast<game::ParentsScreen*>(screen); parents && parents->restoredStars)
+            for (const auto& [key, value] : eng.settings().values())
+                if (core::isCompletionKey(key) && value == 1) completed_.insert(key);
         for (const auto& [key, value] : eng.settings().values()) {
             if (!key.starts_with("Level")) continue;
             if (value == 0 && !completed_.count(key)) continue;

@@ -166,6 +166,14 @@ void toggle(cairo_t* cr, double cx, double cy, bool on) {
     cairo_fill(cr);
 }
 
+// Where a row is held: an empty ring at its right end, which the hold ring fills.
+void holdMark(cairo_t* cr, double cx, double cy) {
+    cairo_arc(cr, cx, cy, 26, 0, 2 * kPi);
+    setColor(cr, kOff);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+}
+
 // The word of a three-way choice in a pill at the row's right end.
 void choice(cairo_t* cr, double cx, double cy, std::string_view word, Rgb fill) {
     // Wide enough for a language's own name ("Nederlands"), growing leftwards from the end.
@@ -344,11 +352,12 @@ std::vector<NamedPicture> parentsPictures() {
     for (size_t p = 0; p < game::kParentsPages; ++p)
         out.push_back({game::parentsPagePicture(p), kPageWidth, kPageHeight,
                        [p](Canvas& c) { pageArrow(c, p, game::kParentsPages); }});
-    out.push_back(row("parentsRow_afresh.png", "afresh", "Start afresh: clear every star", nullptr));
-    out.push_back(row("parentsRow_afresh_confirm.png", "afresh", "Touch again to clear every star", [](cairo_t* cr) {
-        choice(cr, kRowWidth - 85, kRowHeight / 2.0, "sure?", hex(0xc0493a));
+    out.push_back(row("parentsRow_afresh.png", "afresh", "Start afresh: hold 3 s to clear every star", [](cairo_t* cr) {
+        holdMark(cr, kRowWidth - 70, kRowHeight / 2.0);
     }));
-    out.push_back(row("parentsRow_afresh_done.png", "afresh", "Every star is cleared", nullptr));
+    out.push_back(row("parentsRow_afresh_back.png", "afresh", "Every star is cleared. Bring the stars back", [](cairo_t* cr) {
+        choice(cr, kRowWidth - 85, kRowHeight / 2.0, "undo", kChoice);
+    }));
     // Every sentence the settings store gives for a failed save, each as a line of its own.
     std::set<std::string> sentences;
     for (int err = 0; err < 256; ++err) sentences.insert(core::saveProblemFor(err));
