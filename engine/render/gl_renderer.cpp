@@ -1,3 +1,36 @@
+// How the renderer draws.
+//
+// Quads go out in draw order, batched: consecutive quads with the same blend state share one
+// draw call, and a batch may use several textures at once (one per texture unit, up to
+// kMaxBatchTextures) so that a screen full of different images still takes only a few calls.
+// Only small runs of one texture share such a batch: every fragment of a batch pays for the
+// choice between its textures (a software rasteriser samples them all), so a run covering
+// kSmallRunPixels or more is a batch of its own, drawn by a program that samples one texture
+// with no choice at all. A batch of several textures uses the program made for exactly its
+// count. Never more draw calls than runs of distinct texture and blend in draw order, in each
+// area drawn. Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
+//
+// Nothing is drawn that would not change: a frame whose quads all equal the last frame's
+// draws nothing (drawFrame returns false, the host presents nothing). A frame that differs
+// in a few quads draws only the areas around them, old places and new (see damage.h), each
+// under a scissor, on a surface that still holds the rest; when those areas cover most of
+// the surface it draws everything. Either way the pixels are the ones a whole redraw gives.
+// An opaque image at full opacity draws with blending off, and nothing is drawn under the
+// last opaque quad that covers the whole surface (the background), not even the clear.
+//
+// A surface keeps its pixels from one frame to the next when the host says so
+// (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
+// egl_surface.h), a GLX window presented by copying parts of its back buffer, a WebGL canvas
+// with preserveDrawingBuffer. drawnAreas then says which parts a host needs to present.
+// Otherwise the renderer draws into a colour target of its own (a texture behind a
+// framebuffer object, all ES 2 / WebGL 1) and copies it whole onto the surface after each
+// drawn frame.
+//
+// After a lost context, contextRecreated and the texture cache's reloadAll forget the old GL
+// names, never deleting them, and everything is made again in the context current then, so
+// the next frame looks exactly as before. They, a new viewport size, forgetFrame and a lost
+// context all make the next frame a whole one.
+
 #include "gl_renderer.h"
 
 #include <EGL/egl.h>

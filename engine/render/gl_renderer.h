@@ -1,38 +1,8 @@
 #pragma once
 // The OpenGL ES 2 renderer: draws a core::DrawList into whatever GL context is current.
-//
-// Quads go out in draw order, batched: consecutive quads with the same blend state share one
-// draw call, and a batch may use several textures at once (one per texture unit, up to
-// kMaxBatchTextures) so that a screen full of different images still takes only a few calls.
-// Only small runs of one texture share such a batch: every fragment of a batch pays for the
-// choice between its textures (a software rasteriser samples them all), so a run covering
-// kSmallRunPixels or more is a batch of its own, drawn by a program that samples one texture
-// with no choice at all. A batch of several textures uses the program made for exactly its
-// count. Never more draw calls than runs of distinct texture and blend in draw order, in each
-// area drawn. Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
-//
-// Nothing is drawn that would not change: a frame whose quads all equal the last frame's
-// draws nothing (drawFrame returns false, the host presents nothing). A frame that differs
-// in a few quads draws only the areas around them, old places and new (see damage.h), each
-// under a scissor, on a surface that still holds the rest; when those areas cover most of
-// the surface it draws everything. Either way the pixels are the ones a whole redraw gives.
-// An opaque image at full opacity draws with blending off, and nothing is drawn under the
-// last opaque quad that covers the whole surface (the background), not even the clear.
-//
-// A surface keeps its pixels from one frame to the next when the host says so
-// (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
-// egl_surface.h), a GLX window presented by copying parts of its back buffer, a WebGL canvas
-// with preserveDrawingBuffer. drawnAreas then says which parts a host needs to present. Otherwise the renderer
-// draws into a colour target of its own (a texture behind a framebuffer object, all ES 2 /
-// WebGL 1) and copies it whole onto the surface after each drawn frame.
-//
-// The renderer owns no context. The host makes one current before each drawFrame; when none
-// is current (or the host said so through setContextAvailable) the frame is skipped. After a
-// lost context the host calls the surface hooks in order (reinitPrimitiveState,
-// invalidateStateCache, reloadShaders, the texture cache's reloadAll, restoreDefaultState):
-// the old GL names are forgotten, never deleted, and everything is made again in the context
-// current then, so the next frame looks exactly as before. Those hooks, a new viewport size,
-// forgetFrame and a lost context all make the next frame a whole one.
+// It owns no context: the host makes one current, and frames without one are skipped. A frame
+// that looks like the last draws nothing, one that differs in a few quads draws only around
+// them, and either way the pixels are those a whole redraw gives (how: gl_renderer.cpp).
 
 #include <cstddef>
 #include <array>
@@ -72,37 +42,39 @@ using ContextProbe = void* (*)();
 
 class GlRenderer final : public core::Renderer {
 public:
-    // By default the current context is EGL's; a host on another binding (GLX) passes its own.
+    // Asks `currentContext` which context is current; by default EGL's (a GLX host passes its own).
     explicit GlRenderer(ContextProbe currentContext = nullptr);
-    // Frees its GL objects if a context is current; otherwise just forgets them.
+    // Frees its GL objects if a context is current, else only forgets them.
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Size of the drawable in pixels; the design area is stretched over all of it.
+    // The drawable's size in pixels; the design area stretches over it and the next frame is whole.
     void setViewportSize(int width, int height);
     // The host's word on whether its context is usable (false while the surface is gone).
     void setContextAvailable(bool available);
-    // Whether the surface still holds the last frame's pixels when the next one starts.
-    // False (the default) draws through a colour target of the renderer's own.
+    // Whether the surface still holds the last frame's pixels when the next starts (a pbuffer,
+    // EGL_BUFFER_PRESERVED, a GLX copy of parts, preserveDrawingBuffer); false (the default)
+    // draws through a colour target of its own, copied whole onto the surface after each frame.
     void setSurfaceKeepsPixels(bool keeps);
     bool surfaceKeepsPixels() const { return surfaceKeeps_; }
-    // A host that presents the surface after every frame, drawn or not (a GL view that swaps
-    // after each frame call): on a surface that does not keep its pixels an unchanged frame
-    // then copies the colour target onto it again. Off by default.
+    // The host presents after every frame, drawn or not: an unchanged frame then copies the
+    // colour target onto the surface again. Off by default.
     void setPresentsEveryFrame(bool every) { presentsEveryFrame_ = every; }
 
-    // Makes what the first frame needs and hands it to the driver without waiting for any of
-    // it, so that a host can let the GPU compile while the game loads; the first frame then
-    // reads the outcome. Optional: the first frame makes whatever is still missing.
+    // Starts what the first frame needs without waiting for the driver, so the GPU compiles
+    // while the game loads. Optional: the first frame makes whatever is still missing.
     void prepare();
+    // Draws `list` (see core::Renderer); false when nothing changed or there is no context.
     bool drawFrame(const core::DrawList& list) override;
+    // The surface's pixels are not to be trusted: the next frame is whole.
     void forgetFrame() override { historyValid_ = false; }
+    // A new context: the old names are forgotten, never deleted, and made again in this one.
     void contextRecreated() override;
 
+    // What the last drawn frame cost.
     const FrameStats& lastFrame() const { return stats_; }
-    // Where the last drawn frame changed the surface: the whole of it, or the areas drawn
-    // again. A host that can present part of a surface presents just these.
+    // Where the last drawn frame changed the surface; a host that presents parts presents these.
     std::span<const PixelBox> drawnAreas() const { return drawnAreas_; }
     // Frames drawn (whole or in part), frames that could not be drawn (no context), frames
     // that looked like the one before and drew nothing, and of the drawn ones the partial.
@@ -110,8 +82,7 @@ public:
     size_t framesSkipped() const { return framesSkipped_; }
     size_t framesUnchanged() const { return framesUnchanged_; }
     size_t framesPartial() const { return framesPartial_; }
-    // Times the shader programs were made afresh (the first frame or prepare, and after each
-    // reloadShaders); programs for more textures are added as batches first need them.
+    // Times the shader programs were made afresh: the first frame or prepare, then each new context.
     size_t programBuilds() const { return programBuilds_; }
 
     // True when a GL context is current and the host has not said otherwise.

@@ -1,34 +1,8 @@
-// The library's JNI surface: JNI_OnLoad and the natives of the host's renderer class. Each
-// native is a thin wrapper over the one HostBridge.
-//
-// The host declares, in package org.shapepuzzle.host:
-//   final class PuzzleRenderer {            // on Android it implements GLSurfaceView.Renderer
-//     static native boolean nativeConfigure(String assetFolder, String settingsFile);
-//     static native void nativeInit(int width, int height);   // from onSurfaceCreated, and
-//                                                             // again for a surface of a new size
-//     static native boolean nativeRender();                   // from onDrawFrame
-//     static native boolean nativeStep(double seconds);       // a frame of the host's own timing
-//     static native boolean nativeFrameDrawn();               // the last frame drew a new picture
-//     static native void nativePresentOnDemand(boolean onDemand);
-//     static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);  // also Move,
-//     ...                                                     // End, Cancel; surface pixels
-//     static native void nativeBackPressed();
-//     static native void nativePause();
-//     static native void nativeResume();
-//   }
-//   class PuzzleActivity { public static void openURL(String request); }
-// nativeRender and nativeStep return false once the game has ended the application; the host
-// then finishes and lets its process end. Their boolean says nothing about presenting: a frame
-// that would look exactly like the one before draws nothing, and nativeFrameDrawn tells
-// whether the last frame drew. A GLSurfaceView in continuous mode swaps after every
-// onDrawFrame anyway, and by default the library keeps the whole picture on the surface for
-// that swap (on a surface without EGL_BUFFER_PRESERVED it copies its own colour target, which
-// costs one full-surface copy a frame and no drawing). A host that can present on demand (its
-// own EGL loop, or a view in RENDERMODE_WHEN_DIRTY stepped by Choreographer) calls
-// nativePresentOnDemand(true) once and then swaps only after frames for which
-// nativeFrameDrawn() returns true; a static screen then costs one game step a frame.
-// Every native belongs on the rendering thread: input arrives on the UI thread and is
-// queued over (GLSurfaceView.queueEvent).
+// The library's JNI surface: JNI_OnLoad and the static natives of the host's class
+// org.shapepuzzle.host.PuzzleRenderer (a GLSurfaceView.Renderer on Android), each a thin
+// wrapper over the one HostBridge. Every native belongs on the rendering thread; the host
+// queues input over from its UI thread (GLSurfaceView.queueEvent). Open-URL requests go to
+// the static PuzzleActivity.openURL(String).
 
 #include <jni.h>
 
@@ -89,6 +63,7 @@ void touches(JNIEnv* env, core::TouchPhase phase, jintArray ids, jfloatArray xs,
 
 extern "C" {
 
+// Keeps the VM for calls back into the host; JNI 1.4.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     void* env = nullptr;
     if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) return JNI_ERR;
@@ -102,6 +77,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_4;
 }
 
+// nativeConfigure(String assetFolder, String settingsFile): before the first surface only; false after.
 JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeConfigure(JNIEnv* env, jclass,
                                                                                     jstring assetFolder,
                                                                                     jstring settingsFile) {
@@ -114,6 +90,8 @@ JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeConfig
     return gBridge->configure(std::move(config)) ? JNI_TRUE : JNI_FALSE;
 }
 
+// nativeInit(int width, int height): from onSurfaceCreated; the first starts the game, later ones
+// restore graphics for a surface made again (of any size).
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeInit(JNIEnv* env, jclass, jint width,
                                                                            jint height) {
     if (!gBridge) return;
@@ -121,23 +99,31 @@ JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeInit(JNIEn
     gBridge->surfaceCreated(int(width), int(height));
 }
 
+// nativeRender(): one frame on the library's clock, from onDrawFrame; false once the game has
+// ended, and the host then finishes.
 JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeRender(JNIEnv*, jclass) {
     return !gBridge || gBridge->frame() ? JNI_TRUE : JNI_FALSE;
 }
 
+// nativeStep(double seconds): one frame of the host's own timing (clamped); false once ended.
 JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeStep(JNIEnv*, jclass, jdouble seconds) {
     return !gBridge || gBridge->step(double(seconds)) ? JNI_TRUE : JNI_FALSE;
 }
 
+// nativeFrameDrawn(): whether the last frame drew a new picture (an unchanged one draws nothing).
 JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeFrameDrawn(JNIEnv*, jclass) {
     return gBridge && gBridge->frameDrawn() ? JNI_TRUE : JNI_FALSE;
 }
 
+// nativePresentOnDemand(boolean): true for a host that swaps only when nativeFrameDrawn says so;
+// by default (a view swapping after every onDrawFrame) each frame leaves the whole picture.
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativePresentOnDemand(JNIEnv*, jclass,
                                                                                     jboolean onDemand) {
     if (gBridge) gBridge->setPresentOnDemand(onDemand == JNI_TRUE);
 }
 
+// nativeTouches{Begin,Move,End,Cancel}(int[] ids, float[] xs, float[] ys): surface pixels from the
+// top left; null or unequal arrays throw back into Java.
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesBegin(JNIEnv* env, jclass, jintArray ids,
                                                                                    jfloatArray xs, jfloatArray ys) {
     touches(env, core::TouchPhase::Began, ids, xs, ys);
@@ -158,6 +144,7 @@ JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesCan
     touches(env, core::TouchPhase::Cancelled, ids, xs, ys);
 }
 
+// nativeBackPressed(), nativePause(), nativeResume(): the Back key, background and foreground.
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeBackPressed(JNIEnv*, jclass) {
     if (gBridge) gBridge->backPressed();
 }
