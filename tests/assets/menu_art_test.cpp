@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,3 +109,46 @@ TEST(MenuArt, BalloonsPopInFiveFramesOfTheirOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the dark ink of a picture lies: pixels well darker than any panel, border or fill.
+struct InkBox {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    bool empty() const { return maxX < 0; }
+};
+InkBox inkOf(const asset_test::Picture& p) {
+    InkBox box;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            const double luminance = 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+            if (c[3] < 200 || luminance > 95) continue;
+            box.minX = std::min(box.minX, x), box.maxX = std::max(box.maxX, x);
+            box.minY = std::min(box.minY, y), box.maxY = std::max(box.maxY, y);
+        }
+    return box;
+}
+
+}  // namespace
+
+// Each save-problem sentence, in every language drawn (a folder of its own or a name of its
+// own), lies inside its box with air around it: none runs past the border or is cut off.
+TEST(MenuArt, EverySaveProblemSentenceFitsItsBox) {
+    size_t measured = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(asset_test::assetDir())) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !name.starts_with("saveProblem") || entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(std::filesystem::relative(entry.path(), asset_test::assetDir()).string());
+        const asset_test::Picture p = asset_test::loadFile(entry.path());
+        const InkBox ink = inkOf(p);
+        ASSERT_FALSE(ink.empty()) << "a sentence is drawn";
+        const int side = 8, top = 3;  // inside the 3-unit border, with a little air
+        EXPECT_GE(ink.minX, side);
+        EXPECT_LE(ink.maxX, p.width - 1 - side);
+        EXPECT_GE(ink.minY, top);
+        EXPECT_LE(ink.maxY, p.height - 1 - top);
+        ++measured;
+    }
+    EXPECT_GT(measured, 5u) << "the pictures were found";
+}

@@ -26,6 +26,7 @@ const Rgb kOff = hex(0xb4bcc4);
 const Rgb kChoice = hex(0x4f7ea8);
 
 constexpr int kRowWidth = 860, kRowHeight = 74;
+constexpr int kNoteHeight = 50, kNoteMargin = 14;  // a save-problem sentence and the air beside it
 constexpr int kRingSide = 140, kRingFrames = 12, kRestRingSide = 116;
 constexpr int kPageWidth = 150, kPageHeight = 84;
 constexpr int kQuestionWidth = 800, kQuestionHeight = 130;
@@ -47,6 +48,38 @@ void text(cairo_t* cr, std::string_view s, double x, double cy, double size, Rgb
     setColor(cr, color);
     cairo_show_text(cr, t.c_str());
     cairo_restore(cr);
+}
+
+double textWidth(cairo_t* cr, const std::string& s, double size) {
+    cairo_save(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_restore(cr);
+    return e.x_advance;
+}
+
+// Bold, centred text that stays inside a box of maxWidth × maxHeight around (cx, cy): at
+// `size` if it fits on one line, else a little smaller, else on two lines split near the
+// middle, smaller again until both fit. Sentences differ in length from language to language.
+void fittedText(cairo_t* cr, std::string_view s, double cx, double cy, double maxWidth, double maxHeight, double size,
+                Rgb color) {
+    const std::string t(s);
+    for (double one = size; one >= size * 0.8; one -= 0.5)
+        if (textWidth(cr, t, one) <= maxWidth) return text(cr, t, cx, cy, one, color, true, true);
+    // Two lines: the space nearest the middle.
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == ' ' && (cut == std::string::npos || std::abs(double(i) - t.size() / 2.0) < std::abs(double(cut) - t.size() / 2.0)))
+            cut = i;
+    const std::string first = cut == std::string::npos ? t : t.substr(0, cut);
+    const std::string second = cut == std::string::npos ? "" : t.substr(cut + 1);
+    double two = std::min(size, maxHeight / 2 / 1.17);
+    while (two > 6 && std::max(textWidth(cr, first, two), textWidth(cr, second, two)) > maxWidth) two -= 0.5;
+    const double gap = two * 1.17 / 2;
+    text(cr, first, cx, cy - gap, two, color, true, true);
+    text(cr, second, cx, cy + gap, two, color, true, true);
 }
 
 void panel(cairo_t* cr, double w, double h, Rgb fill, Rgb edge) {
@@ -364,12 +397,13 @@ std::vector<NamedPicture> parentsPictures() {
     for (const std::string& s : core::otherSaveProblems()) sentences.insert(s);
     auto note = [](std::string sentence) {
         return [sentence](Canvas& c) {
-            panel(c.cr(), kRowWidth, 50, hex(0xfbe9e6), hex(0xc0493a));
-            text(c.cr(), sentence, kRowWidth / 2.0, 25, 23, hex(0x8a2a1e), true, true);
+            panel(c.cr(), kRowWidth, kNoteHeight, hex(0xfbe9e6), hex(0xc0493a));
+            fittedText(c.cr(), sentence, kRowWidth / 2.0, kNoteHeight / 2.0, kRowWidth - 2 * kNoteMargin,
+                       kNoteHeight - 8, 23, hex(0x8a2a1e));
         };
     };
-    for (const std::string& s : sentences) out.push_back({game::saveProblemPicture(s), kRowWidth, 50, note(s)});
-    out.push_back({game::kSaveProblemFallback, kRowWidth, 50, note(game::kSaveProblemFallbackSentence)});
+    for (const std::string& s : sentences) out.push_back({game::saveProblemPicture(s), kRowWidth, kNoteHeight, note(s)});
+    out.push_back({game::kSaveProblemFallback, kRowWidth, kNoteHeight, note(game::kSaveProblemFallbackSentence)});
     for (int f = 1; f <= kRingFrames; ++f)
         out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { ring(c, f); }});
     for (int f = 1; f <= kRingFrames; ++f)
