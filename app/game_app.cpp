@@ -20,6 +20,7 @@ bool GameApp::launched() {
     applyViewFit(engine, options);
     speechMemory() = {};
     gateRest() = {};
+    engine.setRestAfter(options.rest ? kTuning.restAfter : 0);
     engine.runFirstScene(mainScreenScene());
     return true;
 }

@@ -19,6 +19,13 @@ ParentOptions readParentOptions(const core::SettingsStore& settings) {
     o.voice = on(option_key::kVoice);
     const int language = settings.getInt(option_key::kLanguage);
     if (language >= 1 && language <= content::kLanguageCount) o.language = language - 1;
+    const int play = settings.getInt(option_key::kSwitchPlay);
+    if (play == 1 || play == 2) o.switchPlay = SwitchPlay(play);
+    const int speed = settings.getInt(option_key::kSwitchSpeed);
+    if (speed == 1 || speed == 2) o.switchSpeed = SwitchSpeed(speed);
+    o.leftHand = on(option_key::kLeftHand);
+    o.calm = on(option_key::kCalm);
+    o.rest = settings.getInt(option_key::kRest, 1) != 0;
     return o;
 }
 
@@ -65,6 +72,7 @@ void applyViewFit(core::Engine& engine, const ParentOptions& options) {
 void applyEngineOptions(core::Engine& engine, const ParentOptions& options) {
     engine.sound().setEffectsVolume(effectsVolumeLevel(options.volume));
     applyViewFit(engine, options);
+    engine.setRestAfter(options.rest ? kTuning.restAfter : 0);
 }
 
 PlayRules PlayRules::from(const ParentOptions& options) {
@@ -85,6 +93,20 @@ PlayRules PlayRules::from(const ParentOptions& options) {
     if (options.shortCelebration) r.celebrationEnd = kTuning.shortCelebrationEnd;
     if (options.childLock) r.backHold = kTuning.backHold;
     if (options.voice) r.voiceLanguage = chosenLanguage(options);
+    if (options.switchPlay != SwitchPlay::Off) r.keyPlay = true;
+    if (options.switchPlay == SwitchPlay::OneSwitch) {
+        const double steps[] = {kTuning.switchStepMedium, kTuning.switchStepSlow, kTuning.switchStepFast};
+        r.switchStep = steps[int(options.switchSpeed)];
+    }
+    r.leftHand = options.leftHand;
+    r.calm = options.calm;
+    if (options.calm) {
+        r.balloonInterval = kTuning.calmBalloonInterval;
+        r.balloonRiseScale = kTuning.calmBalloonRiseScale;
+    }
+    // Above the finger and to the side away from the hand, so the finger never hides it.
+    if (options.gentleDrops)
+        r.dragOffset = {options.leftHand ? kTuning.dragOffsetSide : -kTuning.dragOffsetSide, kTuning.dragOffsetUp};
     return r;
 }
 

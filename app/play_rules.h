@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/geometry.h"
 #include "engine/core/settings_store.h"
 #include "tuning.h"
 
@@ -19,6 +20,11 @@ class Engine;
 namespace game {
 
 enum class EffectsVolume { Full = 0, Quiet = 1, Off = 2 };
+// Play without dragging: the keys (or a gamepad) move a highlight, or one switch selects while
+// the highlight steps by itself.
+enum class SwitchPlay { Off = 0, Keys = 1, OneSwitch = 2 };
+// How often the highlight steps under one switch. Medium is the default and is stored as 0.
+enum class SwitchSpeed { Medium = 0, Slow = 1, Fast = 2 };
 
 struct ParentOptions {
     bool gentleDrops = false;
@@ -29,6 +35,13 @@ struct ParentOptions {
     EffectsVolume volume = EffectsVolume::Full;
     bool voice = false;
     int language = -1;  // an index in content::kLanguages; -1: the device's language
+    SwitchPlay switchPlay = SwitchPlay::Off;
+    SwitchSpeed switchSpeed = SwitchSpeed::Medium;
+    bool leftHand = false;
+    bool calm = false;
+    // Rest when nobody plays is the one option that starts on: it changes nothing while anyone
+    // plays. Stored as 0 once a parent turns it off.
+    bool rest = true;
     friend bool operator==(const ParentOptions&, const ParentOptions&) = default;
 };
 
@@ -42,18 +55,24 @@ inline constexpr std::string_view kShortCelebration = "parents.short_celebration
 inline constexpr std::string_view kVolume = "parents.volume";  // 0 full, 1 quiet, 2 off
 inline constexpr std::string_view kVoice = "parents.voice";
 inline constexpr std::string_view kLanguage = "parents.language";  // 1 … 8 in content::kLanguages; absent: the device's
-inline constexpr std::array kAll{kGentleDrops, kHints, kKeepShape, kChildLock, kShortCelebration, kVolume, kVoice, kLanguage};
+inline constexpr std::string_view kSwitchPlay = "parents.switch_play";    // 0 off, 1 keys, 2 one switch
+inline constexpr std::string_view kSwitchSpeed = "parents.switch_speed";  // 0 medium, 1 slow, 2 fast
+inline constexpr std::string_view kLeftHand = "parents.left_hand";
+inline constexpr std::string_view kCalm = "parents.calm";
+inline constexpr std::string_view kRest = "parents.rest";  // absent or 1 on, 0 off
+inline constexpr std::array kAll{kGentleDrops, kHints,      kKeepShape, kChildLock, kShortCelebration, kVolume, kVoice,
+                                 kLanguage,    kSwitchPlay, kSwitchSpeed, kLeftHand, kCalm,            kRest};
 }  // namespace option_key
 
-// Missing keys and values out of range read as off.
+// Missing keys and values out of range read as off (rest: as on).
 ParentOptions readParentOptions(const core::SettingsStore& settings);
 ParentOptions currentParentOptions();  // from the running engine's store
 // Stores one option and flushes at once, as progress is; true once it is on disk.
 bool storeParentOption(core::SettingsStore& settings, std::string_view key, int value);
 
 float effectsVolumeLevel(EffectsVolume volume);
-// The options that live in the engine rather than on a screen: how the board fits the surface
-// and the effects volume. Called at launch and whenever a parent changes one of them.
+// The options that live in the engine rather than on a screen: how the board fits the surface,
+// the effects volume and rest when nobody plays. Called at launch and whenever a parent changes one of them.
 void applyEngineOptions(core::Engine& engine, const ParentOptions& options);
 // Only the view fit; every screen calls this as it is built, so it follows the stored value.
 void applyViewFit(core::Engine& engine, const ParentOptions& options);
@@ -107,6 +126,19 @@ struct PlayRules {
     double celebrationEnd = kTuning.celebrationEnd;  // from the last placement to a usable Next
     double backHold = 0;         // seconds a back button must be held; 0: a touch acts
     int voiceLanguage = -1;      // the language lines are said in; -1: the game says nothing
+    // Play without dragging: keys move a highlight over the screen's buttons and pieces; with
+    // switchStep it also steps by itself every switchStep seconds and any select key picks.
+    bool keyPlay = false;
+    double switchStep = 0;
+    // Left hand: the level's panel and pieces at the right edge, its buttons and silhouettes
+    // mirrored to match.
+    bool leftHand = false;
+    // Calm screen: no rocking, a soft glow for confetti and bursts, fewer and slower balloons.
+    bool calm = false;
+    double balloonInterval = kTuning.balloonInterval;  // seconds between balloons
+    double balloonRiseScale = 1;   // times a balloon's own rise time
+    // Where a dragged piece floats from the finger, in design units; zero: under the finger.
+    core::Vec2 dragOffset{};
 
     static PlayRules from(const ParentOptions& options);
     friend bool operator==(const PlayRules&, const PlayRules&) = default;

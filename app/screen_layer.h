@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/layer.h"
@@ -15,6 +16,17 @@
 #include "play_rules.h"
 
 namespace game {
+
+// One place the highlight of play without dragging can stand on: a centre and the size of the
+// thing there, in the screen's units.
+struct FocusSpot {
+    core::Vec2 at;
+    core::Size size;
+};
+// The spot the highlight goes to from `from` for `key`: an arrow takes the nearest spot that
+// way, or the next (Right, Down) or previous (Left, Up) one when none lies that way; Tab and
+// the switch's own steps take the next one, round to the first.
+int stepFocus(const std::vector<FocusSpot>& spots, int from, core::Key key);
 
 class ScreenLayer : public core::Layer {
 public:
@@ -86,6 +98,33 @@ public:
     core::Sprite* backRing() const { return holdRing_; }
     const core::Node* heldNode() const { return holdRing_ ? heldNode_ : nullptr; }
 
+    // ---- play without dragging (rules.keyPlay) ----
+    // Arrows and Tab move the highlight; Select (or, under one switch, any button) presses the
+    // spot under it. Without rules.keyPlay keys do nothing.
+    void keyPressed(core::Key key) override;
+    // The highlight ring, once play without dragging has started on this screen.
+    core::Sprite* focusRing() const { return focusRing_; }
+    int focusIndex() const { return focusIndex_; }
+    // What the highlight steps over now, in order; none hides it.
+    virtual std::vector<FocusSpot> focusSpots() const { return {}; }
+    // A screen's own timers are its flow (a delayed screen change, the celebration): it rests
+    // only once they have run.
+    bool settled() const override { return timers().size() == 0; }
+
+protected:
+    // Select on spot `index`: by default a tap on its centre, through the screen's own touches.
+    virtual void pressFocus(int index);
+    // Builds the ring (with keyPlay on) and, under one switch, its steps; init calls it last.
+    void startFocus();
+    // The spots changed: the highlight goes to `index` (the last one when fewer are left).
+    void refreshFocus(int index);
+    // One step of the switch's own.
+    virtual void switchStep();
+    // The highlight has just moved onto spot `index`.
+    virtual void focusShown(int) {}
+    // The spot of `node` at its own size, whatever its actions do to it now.
+    FocusSpot spotOf(const core::Node& node, core::Vec2 at) const;
+
 private:
     void showHoldRing(core::Node& near, core::Vec2 at, float scale, double seconds, std::function<void()> atEnd);
 
@@ -95,6 +134,8 @@ private:
     bool holdByKey_ = false;
     int holdFinger_ = 0;
     int touchFinger_ = 0;  // the finger of the last reduced touch
+    core::Sprite* focusRing_ = nullptr;
+    int focusIndex_ = 0;
 };
 
 // Builds a screen the way every screen is built: a new object, initialised, or nothing if its

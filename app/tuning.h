@@ -51,6 +51,25 @@ struct Tuning {
     double gateLongRest = 120; // … and after two or more in a row
     double afreshHold = 3;     // Start afresh held before it clears
 
+    // Gentle drops also float a dragged piece this far above and to the side of the finger.
+    float dragOffsetSide = 40;
+    float dragOffsetUp = 50;
+
+    // Play without dragging (parents' corner): one switch's own steps of the highlight.
+    double switchStepMedium = 1.5;
+    double switchStepSlow = 2.5;
+    double switchStepFast = 1.0;
+    float carryLift = 12;  // a key-carried piece floats this far above-left of the silhouette
+
+    // Calm screen (parents' corner): fewer, slower balloons and a glow in place of a burst.
+    double calmBalloonInterval = 1.0;
+    double calmBalloonRiseScale = 2;
+    double glowIn = 0.25;
+    double glowOut = 0.5;
+
+    // Rest when nobody plays: this long without input, once the flow has run.
+    double restAfter = 180;
+
     // Menus: a pressed button's bounce before the next screen.
     double playPressToLevels = 0.6;
     double backPressToMain = 0.5;

@@ -1,5 +1,6 @@
 #include "level_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const Tuning& kT = kTuning;
 constexpr int kPopFrames = 5;  // pop1.png … pop5.png of each colour
+constexpr int kKeyFinger = -2;  // the "finger" of a key pick; hosts number theirs from 0
 
 // Four rotate-to steps forever: to `first`, back to 0, to -`first`, back to 0.
 core::ActionPtr swing(float first, double stepSeconds) {
@@ -48,16 +50,17 @@ bool LevelScene::init() {
 
     core::Sprite& background = addSprite(record_.background(), windowCentre(), 0);
     const int boardZ = background.z() + 1;
-    sidePanel = &addSprite("sidepanel.png", place(76, 340), boardZ);
+    sidePanel = &addSprite("sidepanel.png", place(sideX(76), 340), boardZ);
+    if (rules.leftHand) sidePanel->setScaleX(-scaleX);  // its shaded edge faces the board
 
     for (int shape = 1; shape <= pieceCount; ++shape) {
         const content::Point at = record_.targetPositions[size_t(shape - 1)];
-        targets[size_t(shape - 1)] = &addSprite(record_.targetImage(shape), place(at.x, at.y), pieceZ());
+        targets[size_t(shape - 1)] = &addSprite(record_.targetImage(shape), place(sideX(at.x), at.y), pieceZ());
     }
 
     for (int rank = 1; rank <= pieceCount; ++rank) {
         const content::Point home = content::homePosition(pieceCount, rank);
-        homePositions[size_t(rank - 1)] = place(home.x, home.y);
+        homePositions[size_t(rank - 1)] = place(sideX(home.x), home.y);
     }
 
     const float entryY = std::trunc(kT.entryStartY * scaleY);
@@ -84,10 +87,12 @@ bool LevelScene::init() {
     if (rules.voiceLanguage >= 0 && !std::exchange(speechMemory().toldHowToPlay, true))
         sayAfter(kT.howToPlayAfter, content::kHowToPlayLine);
 
-    backButton = &addSprite("btnBack.png", place(950, 630), boardZ);
-    nextButton = &addSprite("btnNext.png", place(950, 65), boardZ);
+    // Mirrored with the panel: at the right edge it would cover Next.
+    backButton = &addSprite("btnBack.png", place(sideX(950), 630), boardZ);
+    nextButton = &addSprite("btnNext.png", place(sideX(950), 65), boardZ);
     nextButton->setTag(kNextButtonTag);
     nextButton->setOpacity(0);
+    startFocus();
     return true;
 }
 
@@ -159,7 +164,7 @@ void LevelScene::touchesMoved(core::TouchSet touches) {
     stopShapesRotation();
     dragged_ = true;
     p.setZ(sidePanel->z() + 2);
-    p.setPosition(touchPoint);
+    p.setPosition({touchPoint.x + rules.dragOffset.x * scaleX, touchPoint.y + rules.dragOffset.y * scaleY});
     p.setScale(scaleX, scaleY);
 }
 
@@ -178,6 +183,7 @@ void LevelScene::touchesCancelled(core::TouchSet touches) {
 void LevelScene::letGo(bool drop) {
     const int rank = rankOf(selectedPiece);
     pickingFinger_.reset();
+    carried_ = 0;
     // A piece the finger never moved was not dropped anywhere: it rests and rocks as it did.
     if (!std::exchange(dragged_, false)) return;
     core::Sprite& p = piece(rank);
@@ -193,6 +199,13 @@ void LevelScene::letGo(bool drop) {
 }
 
 void LevelScene::backKeyPressed() {
+    // Back with a piece picked by a key puts it back, quietly, as a cancelled touch does.
+    if (carried_) {
+        const int rank = carried_;
+        letGo(false);
+        refreshFocus(indexOfRank(rank));
+        return;
+    }
     backKeyThen(*backButton, [] {
         engine().sound().stopAllEffects();
         engine().replaceScene(levelSelectScene());
@@ -217,6 +230,7 @@ void LevelScene::landOnSilhouette(int rank) {
     if (placedCount != pieceCount && rules.voiceLanguage >= 0)
         sayAfter(kT.praiseAfterSnap, content::praiseVoiceKey(speechMemory().praiseTurn++));
     showRightShapeParticles();
+    refreshFocus(0);
 }
 
 void LevelScene::sendHome(int rank) {
@@ -326,7 +340,7 @@ void LevelScene::startShapesRotation() {
         if (falling_[size_t(rank - 1)] || gliding_[size_t(rank - 1)]) continue;
         core::Sprite& p = piece(rank);
         p.stopAllActions();
-        if (p.position() != homePositions[size_t(rank - 1)]) continue;
+        if (p.position() != homePositions[size_t(rank - 1)] || rules.calm) continue;
         p.run(swing(content::wiggleFirstSign(rank) * record_.wiggleAngle, kT.wiggleStep));
     }
 }
@@ -349,10 +363,17 @@ void LevelScene::landed(int rank) {
 // ---- placement and completion ----
 
 void LevelScene::showRightShapeParticles() {
-    auto burst = core::ParticleSystem::fromFile("fruit.plist");
-    burst->setPosition(selectedPiece->position());
-    burst->setDuration(0.3f);
-    lastBurst = &addChild(std::move(burst), targets[0]->z() + 1);
+    if (rules.calm) {
+        core::Sprite& glow = addSprite("softGlow.png", selectedPiece->position(), targets[0]->z() + 1);
+        glow.setOpacity(0);
+        glow.run(core::sequence(core::fadeIn(kT.glowIn), core::fadeOut(kT.glowOut),
+                                core::callWithNode([](core::Node& n) { n.removeFromParent(); })));
+    } else {
+        auto burst = core::ParticleSystem::fromFile("fruit.plist");
+        burst->setPosition(selectedPiece->position());
+        burst->setDuration(0.3f);
+        lastBurst = &addChild(std::move(burst), targets[0]->z() + 1);
+    }
     if (placedCount != pieceCount) return;
 
     auto& settings = engine().settings();
@@ -369,7 +390,7 @@ void LevelScene::showLevelCompleteParticles() {
     sound.playEffect("level_comp.mp3");
     sayAfter(kT.finishedAfterFanfare, content::kFinishedLine);
     selectedBalloon = 0;
-    timers().every("setupSchedule", kT.balloonInterval, [this](double) { setupSchedule(); });
+    timers().every("setupSchedule", rules.balloonInterval, [this](double) { setupSchedule(); });
 }
 
 void LevelScene::stopBalloons() {
@@ -378,6 +399,7 @@ void LevelScene::stopBalloons() {
     if (!next) return;
     next->setOpacity(255);
     next->run(swing(kT.nextSwingAngle, kT.nextSwingStep));
+    refreshFocus(0);
 }
 
 // ---- balloons ----
@@ -404,7 +426,7 @@ void LevelScene::createNewBalloon() {
     balloon->setPosition({x, -balloon->boundingBox().height()});
 
     core::Sprite& b = addChild(std::move(balloon), 5);
-    const double rise = double((random.next() & 7u) + 5);
+    const double rise = double((random.next() & 7u) + 5) * rules.balloonRiseScale;
     b.run(core::sequence(core::moveTo(rise, {x, windowWidth}),
                          core::callWithNode([this](core::Node& n) { balloonMoveFinished(n); })));
 }
@@ -436,6 +458,90 @@ void LevelScene::popBalloonAt(core::Vec2 point) {
     hit->run(core::sequence(core::animateFrames(std::move(frames), kT.popFrameTime),
                             core::callWithNode([this](core::Node& n) { balloonTouched(n); })));
     engine().sound().playEffect("pop.mp3");
+}
+
+// ---- play without dragging ----
+
+std::vector<int> LevelScene::focusRanks() const {
+    std::vector<int> ranks;
+    if (placedCount == pieceCount) return ranks;
+    for (int rank = 1; rank <= pieceCount; ++rank)
+        if (!isPlaced(rank)) ranks.push_back(rank);
+    return ranks;
+}
+
+int LevelScene::indexOfRank(int rank) const {
+    const std::vector<int> ranks = focusRanks();
+    const auto it = std::find(ranks.begin(), ranks.end(), rank);
+    return it == ranks.end() ? 0 : int(it - ranks.begin());
+}
+
+std::vector<FocusSpot> LevelScene::focusSpots() const {
+    std::vector<FocusSpot> spots;
+    if (placedCount == pieceCount) {
+        if (nextButton->opacity() == 255) spots.push_back(spotOf(*nextButton, nextButton->position()));
+        return spots;
+    }
+    for (int rank : focusRanks()) {
+        if (carried_) {
+            // The silhouettes still free, each where its piece would snap.
+            const core::Sprite& target = *targets[size_t(record_.ranks[size_t(rank - 1)].shape - 1)];
+            spots.push_back(spotOf(target, target.position()));
+        } else {
+            const float rest = record_.ranks[size_t(rank - 1)].panelScale;
+            FocusSpot spot = spotOf(piece(rank), homePositions[size_t(rank - 1)]);
+            spot.size = {spot.size.width * rest, spot.size.height * rest};
+            spots.push_back(spot);
+        }
+    }
+    return spots;
+}
+
+void LevelScene::pressFocus(int index) {
+    if (placedCount == pieceCount) {
+        ScreenLayer::pressFocus(index);  // Next, as a touch on it
+        return;
+    }
+    const std::vector<int> ranks = focusRanks();
+    if (index < 0 || index >= int(ranks.size())) return;
+    if (carried_) {
+        // Dropped where it floats: its own silhouette snaps, any other sends it home.
+        const int rank = carried_;
+        noteTouch();
+        letGo(true);
+        // A miss leaves the highlight on the same piece, to try again.
+        refreshFocus(isPlaced(rank) ? 0 : indexOfRank(rank));
+        return;
+    }
+    // One piece in hand at a time, and none while one glides onto its silhouette.
+    if (heldPiece() || arriving_) return;
+    noteTouch();
+    const int rank = ranks[size_t(index)];
+    engine().sound().playEffect("pickShape.mp3");
+    selectedPiece = &piece(rank);
+    pickingFinger_ = kKeyFinger;
+    stopShapesRotation();
+    dragged_ = true;
+    carried_ = rank;
+    refreshFocus(0);
+}
+
+void LevelScene::focusShown(int index) {
+    if (!carried_) return;
+    const std::vector<FocusSpot> spots = focusSpots();
+    if (index >= int(spots.size())) return;
+    core::Sprite& p = piece(carried_);
+    p.setZ(sidePanel->z() + 2);
+    p.setScale(scaleX, scaleY);
+    p.setPosition({spots[size_t(index)].at.x - kT.carryLift * scaleX, spots[size_t(index)].at.y + kT.carryLift * scaleY});
+}
+
+bool LevelScene::settled() const {
+    if (!ScreenLayer::settled() || arriving_) return false;
+    for (int rank = 1; rank <= pieceCount; ++rank)
+        if (falling_[size_t(rank - 1)] || gliding_[size_t(rank - 1)]) return false;
+    // The celebration runs until Next is usable.
+    return placedCount != pieceCount || nextButton->opacity() == 255;
 }
 
 }  // namespace game

@@ -31,6 +31,12 @@ public:
     void touchesEnded(core::TouchSet touches) override;
     void touchesCancelled(core::TouchSet touches) override;
     void backKeyPressed() override;
+    bool settled() const override;
+    // Play without dragging: the waiting pieces, then, with one picked, the free silhouettes,
+    // and once the level is done the Next button when it is usable.
+    std::vector<FocusSpot> focusSpots() const override;
+    // The piece picked by a key and carried over the silhouettes, or 0.
+    int carriedRank() const { return carried_; }
 
     // Idle wiggle: restart it on every piece resting exactly at home; stop it on selectedPiece.
     void startShapesRotation();
@@ -92,6 +98,13 @@ private:
     // Moves the piece to `to` in `seconds` and then runs `then`; with no time it is there at once.
     void glide(int rank, core::Vec2 to, double seconds, std::function<void()> then);
     void landOnSilhouette(int rank);
+    // The ranks the highlight's spots stand for, in the same order (none once every piece is placed).
+    std::vector<int> focusRanks() const;
+    int indexOfRank(int rank) const;
+    void pressFocus(int index) override;
+    void focusShown(int index) override;
+    // A design x, mirrored across the board's middle for the left hand.
+    float sideX(float x) const { return rules.leftHand ? 1024 - x : x; }
     // Hints: after rules.hintDelay without a touch the next waiting piece's silhouette pulses
     // and the piece hops now and then; any touch ends it.
     void update(double dt) override;
@@ -112,6 +125,7 @@ private:
     bool arriving_ = false;  // a piece glides onto its silhouette; nothing is picked meanwhile
     double idle_ = 0;        // seconds since the last touch
     int hinted_ = 0;         // rank whose hint is showing, or 0
+    int carried_ = 0;        // rank picked by a key, carried over the silhouettes
 
 public:
     bool isGliding(int rank) const { return gliding_[size_t(rank - 1)]; }

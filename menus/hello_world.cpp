@@ -29,11 +29,18 @@ bool HelloWorld::init() {
     titleSprite->run(core::sequence(core::moveTo(0.2, {titleX, 460 * scaleY}),  // drop past the rest
                                     core::moveTo(0.2, {titleX, 540 * scaleY})));  // and bounce back
 
-    auto particles = core::ParticleSystem::fromFile("fallingConfeti.plist");
-    particles->setPosition({windowSize.width * 0.5f, 700 * scaleY});
-    particles->setScale(scaleX, scaleY);
-    particles->setDuration(-1);
-    confetti = &addChild(std::move(particles), 1);
+    if (rules.calm) {
+        // A still, soft light where the confetti would fall.
+        core::Sprite& glow = addSprite("softGlow.png", {windowSize.width * 0.5f, 640 * scaleY}, 1);
+        glow.setScale(scaleX * 6, scaleY * 2.5f);
+        calmGlow = &glow;
+    } else {
+        auto particles = core::ParticleSystem::fromFile("fallingConfeti.plist");
+        particles->setPosition({windowSize.width * 0.5f, 700 * scaleY});
+        particles->setScale(scaleX, scaleY);
+        particles->setDuration(-1);
+        confetti = &addChild(std::move(particles), 1);
+    }
 
     playButton = &addSprite("btnPlay.png", place(730, 195), 1);
     playButton->setScale(scaleX * 0, scaleY * 0);
@@ -46,8 +53,12 @@ bool HelloWorld::init() {
     parentsButton = &addSprite("btnParents.png", place(60, 60), 1);
     sayAfter(kTuning.letsPlayAfter, content::kLetsPlayLine);
     showRest();
+    startFocus();
     return true;
 }
+
+// Only Play: the padlock is for grown-ups, who touch.
+std::vector<FocusSpot> HelloWorld::focusSpots() const { return {spotOf(*playButton, playButton->position())}; }
 
 namespace {
 constexpr int kRestFrames = 12;  // restRing12.png (full) … restRing1.png, a twelfth less each

@@ -17,8 +17,10 @@ public:
     void touchesCancelled(core::TouchSet touches) override;
     void backKeyPressed() override;
     std::string_view screenName() const override { return "HelloWorld"; }
+    std::vector<FocusSpot> focusSpots() const override;
 
-    core::ParticleSystem* confetti = nullptr;
+    core::ParticleSystem* confetti = nullptr;  // none on the calm screen
+    core::Sprite* calmGlow = nullptr;          // the calm screen's light in its place
     core::Sprite* playButton = nullptr;
     core::Sprite* backgroundSprite = nullptr;
     core::Sprite* titleSprite = nullptr;

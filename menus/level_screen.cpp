@@ -50,7 +50,15 @@ bool LevelScreen::init() {
     // the child is not scolded. The parents' screen says why.
     if (engine().settings().saveFailed()) saveSign = &addSprite("saveSign.png", place(978, 722), 1);
     sayAfter(kTuning.pickPictureAfter, content::kPickPictureLine);
+    startFocus();
     return true;
+}
+
+std::vector<FocusSpot> LevelScreen::focusSpots() const {
+    std::vector<FocusSpot> spots;
+    for (const core::Sprite* button : levelButtons) spots.push_back(spotOf(*button, button->position()));
+    spots.push_back(spotOf(*backButton, backButton->position()));
+    return spots;
 }
 
 void LevelScreen::goToLevelScreen() {

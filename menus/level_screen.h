@@ -21,6 +21,8 @@ public:
     void touchesEnded(core::TouchSet touches) override;
     void touchesCancelled(core::TouchSet touches) override;
     std::string_view screenName() const override { return "LevelScreen"; }
+    // The 17 level buttons in order, then the back button.
+    std::vector<FocusSpot> focusSpots() const override;
 
     int chosenLevel = 0;
     core::Sprite* backButton = nullptr;

@@ -127,6 +127,7 @@ void Engine::enterBackground() {
 
 void Engine::enterForeground() {
     inBackground_ = false;
+    noteInput();
     // Whatever the surface showed before the host went away may be gone.
     renderer_->forgetFrame();
     if (app_) app_->willEnterForeground();
@@ -148,8 +149,19 @@ void Engine::updateTree(double dt) {
     UpdatePass::end();
 }
 
+void Engine::noteInput() {
+    idle_ = 0;
+    resting_ = false;
+}
+
 bool Engine::frame(double dt) {
     if (!looping_ || ended_) return false;
+    if (resting_) {
+        // Held still: the clock runs, the picture and everything on it wait for the next input.
+        time_ += dt;
+        ++frames_;
+        return false;
+    }
     if (pending_) {
         std::unique_ptr<Scene> old = std::move(running_);
         running_ = std::move(pending_);
@@ -160,6 +172,13 @@ bool Engine::frame(double dt) {
     destroyRetiredNodes();
     time_ += dt;
     ++frames_;
+    idle_ += dt;
+    // This frame is still drawn; the rest begins with the next one. A screen whose own flow
+    // still runs (a fall, a celebration, a pending change) is never cut short.
+    if (restAfter_ > 0 && idle_ >= restAfter_ && !pending_ && running_) {
+        const Layer* screen = running_->screen();
+        if (!screen || screen->settled()) resting_ = true;
+    }
     drawList_.quads.clear();
     drawList_.designSize = windowSize();
     if (running_) buildDrawList(*running_, drawList_);
@@ -220,6 +239,7 @@ void Engine::touches(TouchPhase phase, std::span<const TouchInput> input) {
     // In the background the game takes no touches: they must not play (and save) a level
     // unseen. A cancel still passes, so a host that cancels late loses nothing.
     if (input.empty() || ended_ || (inBackground_ && phase != TouchPhase::Cancelled)) return;
+    noteInput();
     Layer* screen = runningScreen();
     if (!screen || !screen->touchEnabled()) return;
     std::vector<Touch> set;
@@ -236,6 +256,7 @@ void Engine::touches(TouchPhase phase, std::span<const TouchInput> input) {
 
 void Engine::backKey() {
     if (ended_ || inBackground_) return;
+    noteInput();
     Layer* screen = runningScreen();
     if (screen && screen->backKeyEnabled()) screen->backKeyPressed();
     destroyRetiredNodes();
@@ -243,8 +264,20 @@ void Engine::backKey() {
 
 void Engine::backKeyReleased() {
     if (ended_ || inBackground_) return;
+    noteInput();
     Layer* screen = runningScreen();
     if (screen && screen->backKeyEnabled()) screen->backKeyReleased();
+    destroyRetiredNodes();
+}
+
+}  // namespace core
+
+namespace core {
+
+void Engine::keyPressed(Key key) {
+    if (ended_ || inBackground_) return;
+    noteInput();
+    if (Layer* screen = runningScreen()) screen->keyPressed(key);
     destroyRetiredNodes();
 }
 

@@ -141,12 +141,27 @@ public:
     void backKeyReleased();
     void setBackKeyUps(bool on) { backKeyUps_ = on; }
     bool backKeyUps() const { return backKeyUps_; }
+    // One key or button pressed, handed to the running screen.
+    void keyPressed(Key key);
+
+    // ---- rest when nobody plays ----
+    // After `seconds` of frames with no input (touch, key, button, Back, foreground), and once
+    // the running screen says its own flow is settled, the engine rests: frames step nothing and
+    // draw nothing (frame() returns false at once) until the next input, which wakes it exactly
+    // where it was and is then handled as usual. 0 never rests.
+    void setRestAfter(double seconds) { restAfter_ = seconds; }
+    double restAfter() const { return restAfter_; }
+    // Whether the engine rests now: nothing needs drawing until the next input. Hosts may wait
+    // for input instead of running frames, and let the screen sleep.
+    bool resting() const { return resting_; }
 
     // The list the last frame drew, for renderers that are not attached to the loop.
     const DrawList& drawList();
 
 private:
     void fitEvenly(DrawList& list) const;
+    // Input arrived: idle time starts again and a rest ends.
+    void noteInput();
     void updateTree(double dt);
 
     EngineConfig config_;
@@ -178,6 +193,9 @@ private:
     bool looping_ = true;
     double time_ = 0;
     uint64_t frames_ = 0;
+    double restAfter_ = 0;
+    double idle_ = 0;  // seconds of frames since the last input
+    bool resting_ = false;
 
     std::vector<Node*> walk_;
     DrawList drawList_;

@@ -10,6 +10,11 @@ namespace core {
 
 // One finger. `location` is in view coordinates: design units from the top-left corner,
 // y downwards, with the surface's stretching already undone.
+// Keys and gamepad buttons for play without dragging, as every host names them: the arrows or
+// the d-pad, Select (Return, Space, the gamepad's A), Tab, and any other gamepad button. The
+// Back key (Escape, the gamepad's B) keeps its own path, backKey().
+enum class Key { Left, Right, Up, Down, Select, Tab, OtherButton };
+
 struct Touch {
     int id = 0;
     Vec2 location;
@@ -29,6 +34,11 @@ public:
     virtual void touchesCancelled(TouchSet) {}
     virtual void backKeyPressed() {}
     virtual void backKeyReleased() {}
+    // A key or gamepad button for play without dragging (the Back key comes as backKeyPressed).
+    virtual void keyPressed(Key) {}
+    // False while the screen's own flow still runs something that must not be held still or cut
+    // short (an entry fall, a celebration, a pending screen change); the engine rests only when true.
+    virtual bool settled() const { return true; }
 
     // The screen's class name, as dumps and tests see it.
     virtual std::string_view screenName() const { return "Layer"; }

@@ -89,6 +89,7 @@ public:
 
     // ---- timers ----
     Timers& timers() { return timers_; }
+    const Timers& timers() const { return timers_; }
 
     // ---- per frame, called by the engine ----
     void stepActions(double dt);

@@ -42,5 +42,7 @@ void drawBalloon(Canvas& c, int color);
 void drawBalloonPop(Canvas& c, int color, int frame);  // frame 1 … kPopFrames
 void drawConfettiParticle(Canvas& c);                   // 32 × 32
 void drawSparkleParticle(Canvas& c);                    // 64 × 64
+void drawFocusRing(Canvas& c);                          // 128 × 128, focusRing.png
+void drawSoftGlow(Canvas& c);                           // 128 × 128, softGlow.png
 
 }  // namespace assetgen

@@ -92,6 +92,8 @@ std::vector<Job> packJobs(const fs::path& out) {
     }
     picture(jobs, out / kConfettiTexture, 32, 32, drawConfettiParticle);
     picture(jobs, out / kSparkleTexture, 64, 64, drawSparkleParticle);
+    picture(jobs, out / "focusRing.png", 128, 128, drawFocusRing);
+    picture(jobs, out / "softGlow.png", 128, 128, drawSoftGlow);
     jobs.emplace_back([out] { writeConfetti(out / "fallingConfeti.plist"); });
     jobs.emplace_back([out] { writeFruitBurst(out / "fruit.plist"); });
     picture(jobs, out / kSaveSignFile, kSaveSignSide, kSaveSignSide, drawSaveSign);

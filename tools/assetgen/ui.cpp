@@ -320,4 +320,34 @@ void drawSparkleParticle(Canvas& c) {
     cairo_fill(cr);
 }
 
+void drawFocusRing(Canvas& c) {
+    // Bright gold inside a dark rim and a white halo: it reads on every board, the panel and the
+    // menus' skies. Stretched over whatever it marks, so the strokes stay well inside.
+    cairo_t* cr = c.cr();
+    const double side = 128;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    roundedRect(cr, 8, 8, side - 16, side - 16, 22);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+    cairo_set_line_width(cr, 14);
+    cairo_stroke_preserve(cr);
+    setColor(cr, kInk, 0.9);
+    cairo_set_line_width(cr, 9);
+    cairo_stroke_preserve(cr);
+    setColor(cr, hex(0xffc21f));
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+}
+
+void drawSoftGlow(Canvas& c) {
+    // A warm light that fades to nothing at its edge: the calm screen's sparkle.
+    cairo_t* cr = c.cr();
+    cairo_pattern_t* g = cairo_pattern_create_radial(64, 64, 0, 64, 64, 64);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.97, 0.8, 0.75);
+    cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 0.92, 0.65, 0.35);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.9, 0.6, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
 }  // namespace assetgen
