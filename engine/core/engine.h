@@ -154,6 +154,11 @@ public:
     // Whether the engine rests now: nothing needs drawing until the next input. Hosts may wait
     // for input instead of running frames, and let the screen sleep.
     bool resting() const { return resting_; }
+    // Ends a rest without input of the game's own (the host's surface changed size).
+    void wake() { noteInput(); }
+    // Draws the last frame's picture again, as it was: for a host whose surface lost it while
+    // nothing runs (resting). Whether the renderer drew.
+    bool drawAgain() { return renderer_->drawFrame(drawList_); }
 
     // The list the last frame drew, for renderers that are not attached to the loop.
     const DrawList& drawList();

@@ -124,6 +124,8 @@ int runWindow(const Options& options) {
         return 1;
     }
     SdlVideo video;
+    // Gamepads are welcome but not needed: without the subsystem the keyboard still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
         std::fputs("shape-puzzle: no display to open a window on; run headless with --script FILE\n", stderr);
@@ -165,6 +167,17 @@ int runWindow(const Options& options) {
         core::Engine& engine = *running;
 
         WindowInput input(engine);
+        auto present = [&] {
+            if (!presenter) {
+                SDL_GL_SwapWindow(video.window);
+            } else if (auto size = presenter->present(renderer.drawnAreas(),
+                                                      {geometry.drawableWidth, geometry.drawableHeight})) {
+                // The window has another size than SDL last told us: X11 counts in pixels.
+                geometry = {size->width, size->height, size->width, size->height};
+                engine.setFrameSize({float(size->width), float(size->height)});
+                renderer.setViewportSize(size->width, size->height);
+            }
+        };
         bool fullscreen = options.fullscreen;
         bool quit = false;
         const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
@@ -173,12 +186,18 @@ int runWindow(const Options& options) {
                          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
         while (!quit && !engine.ended()) {
             SDL_Event event;
-            // In the background nothing draws: sleep until the window comes back.
-            bool have = input.inBackground() ? SDL_WaitEvent(&event) : SDL_PollEvent(&event);
+            // In the background nothing draws, nor while the game rests: sleep until the window
+            // comes back or the next input.
+            const bool asleep = input.inBackground() || engine.resting();
+            bool have = asleep ? SDL_WaitEvent(&event) : SDL_PollEvent(&event);
             while (have && !quit) {
                 // Uncovered: what the window showed may be gone, and a still screen would
                 // never draw it again.
-                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) renderer.forgetFrame();
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    renderer.forgetFrame();
+                    // Resting, no frame would come to put the picture back: draw the last one again.
+                    if (engine.resting() && engine.drawAgain()) present();
+                }
                 switch (input.handle(event, geometry)) {
                     case WindowRequest::Quit: quit = true; break;
                     case WindowRequest::ToggleFullscreen:
@@ -186,6 +205,7 @@ int runWindow(const Options& options) {
                         SDL_SetWindowFullscreen(video.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                         break;
                     case WindowRequest::Resized:
+                        engine.wake();  // the picture must follow the new size
                         // Exact fit: the design area stretches over the new surface.
                         geometry = geometryOf(video.window);
                         engine.setFrameSize({float(geometry.drawableWidth), float(geometry.drawableHeight)});
@@ -197,7 +217,7 @@ int runWindow(const Options& options) {
                 if (engine.ended()) break;
                 have = SDL_PollEvent(&event);
             }
-            if (quit || engine.ended() || input.inBackground()) {
+            if (quit || engine.ended() || input.inBackground() || engine.resting()) {
                 last = SDL_GetPerformanceCounter();  // the time away is not game time
                 pacer.restart();
                 continue;
@@ -205,17 +225,7 @@ int runWindow(const Options& options) {
 
             const Uint64 now = SDL_GetPerformanceCounter();
             // A frame that looks like the last one draws nothing and is not presented.
-            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()))) {
-                if (!presenter) {
-                    SDL_GL_SwapWindow(video.window);
-                } else if (auto size = presenter->present(renderer.drawnAreas(),
-                                                          {geometry.drawableWidth, geometry.drawableHeight})) {
-                    // The window has another size than SDL last told us: X11 counts in pixels.
-                    geometry = {size->width, size->height, size->width, size->height};
-                    engine.setFrameSize({float(size->width), float(size->height)});
-                    renderer.setViewportSize(size->width, size->height);
-                }
-            }
+            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()))) present();
             last = now;
             // Frames fall due on a grid of the frame interval, presented or not.
             pacer.waitForNextFrame(engine.frameInterval());

@@ -4,6 +4,31 @@
 
 namespace host {
 
+std::string_view buttonName(int sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: return "A";
+        case SDL_CONTROLLER_BUTTON_B: return "B";
+        case SDL_CONTROLLER_BUTTON_X: return "X";
+        case SDL_CONTROLLER_BUTTON_Y: return "Y";
+        case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+        case SDL_CONTROLLER_BUTTON_GUIDE: return "Guide";
+        case SDL_CONTROLLER_BUTTON_START: return "Start";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "LeftStick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "RightStick";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LeftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RightShoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "DPadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "DPadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "DPadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "DPadRight";
+        default: return "";
+    }
+}
+
+WindowInput::~WindowInput() {
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+}
+
 void WindowInput::touch(core::TouchPhase phase, const std::optional<core::TouchInput>& finger) {
     if (finger) engine_.touches(phase, {&*finger, 1});
 }
@@ -61,23 +86,24 @@ WindowRequest WindowInput::handle(const SDL_Event& e, const WindowGeometry& g) {
             break;
 
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE:
-                case SDLK_BACKSPACE:
-                case SDLK_AC_BACK: engine_.backKey(); break;
-                case SDLK_F11: return WindowRequest::ToggleFullscreen;
-                default: break;
-            }
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.repeat) break;
+            if (down && e.key.keysym.sym == SDLK_F11) return WindowRequest::ToggleFullscreen;
+            // Android's Back arrives under a name of its own.
+            const auto key = e.key.keysym.sym == SDLK_AC_BACK ? keyNamed("Escape") : keyNamed(SDL_GetKeyName(e.key.keysym.sym));
+            if (key) sendKey(engine_, *key, down);
             break;
+        }
 
-        case SDL_KEYUP:
-            switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE:
-                case SDLK_BACKSPACE:
-                case SDLK_AC_BACK: engine_.backKeyReleased(); break;
-                default: break;
-            }
+        case SDL_CONTROLLERDEVICEADDED:
+            // Every pad plugged in plays; SDL sends this for those present at start too.
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const auto key = buttonNamed(buttonName(e.cbutton.button)))
+                sendKey(engine_, *key, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
 
         case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;

@@ -1,12 +1,16 @@
 #pragma once
 // Turns SDL events into what the engine hears from a host: fingers in surface pixels, the
-// Back key, background and foreground. Kept apart from the window so it can be fed made-up
+// Back key, keys and gamepad buttons, background and foreground. Kept apart from the window so it can be fed made-up
 // events in tests.
 
 #include <SDL.h>
 
 #include "engine/core/engine.h"
 #include "hosts/common/finger_tracker.h"
+#include "hosts/common/keys.h"
+
+#include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -18,11 +22,17 @@ struct WindowGeometry {
 
 enum class WindowRequest { None, Quit, ToggleFullscreen, Resized };
 
+// The shared name of an SDL game controller button, or "" for one the game does not know.
+std::string_view buttonName(int sdlButton);
+
 class WindowInput {
 public:
     // `engine` must outlive this.
     // A window sees the Back key come up as well as go down.
     explicit WindowInput(core::Engine& engine) : engine_(engine) { engine_.setBackKeyUps(true); }
+    ~WindowInput();
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
 
     // Handles one event; what is left for the window itself comes back as a request.
     WindowRequest handle(const SDL_Event& event, const WindowGeometry& geometry);
@@ -37,6 +47,7 @@ private:
 
     core::Engine& engine_;
     FingerTracker fingers_;
+    std::vector<SDL_GameController*> pads_;  // opened as they are plugged in, closed with this
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/read_file.h"
+#include "hosts/common/keys.h"
 
 namespace host {
 namespace {
@@ -142,6 +143,14 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_vi
                                std::to_string(kMostDrawnPixels) + " pixels a drawn surface may have");
                 else c.width = int(*a), c.height = int(*b);
             }
+        } else if (name == "key" || name == "button") {
+            // SDL's key names and the gamepad's button names, as the hosts hear them.
+            c.kind = name == "key" ? Kind::Key : Kind::Button;
+            if (!(err = arity(1, 1))) {
+                if (!(name == "key" ? keyNamed(w[1]) : buttonNamed(w[1])))
+                    err = fail("unknown " + name + " " + core::quoteExcerpt(w[1]));
+                else c.path = w[1];
+            }
         } else if (name == "screenshot") {
             c.kind = Kind::Screenshot;
             if (!(err = arity(1, 1))) {
@@ -184,6 +193,14 @@ bool playInput(core::Engine& engine, const ScriptCommand& c, const std::function
             if (!engine.ended()) touch(core::TouchPhase::Ended, c.x2, c.y2);
             return true;
         case Kind::Back: engine.backKey(); return true;
+        case Kind::Key:
+        case Kind::Button: {
+            // A press and its release, with no frame between, as `tap` is for a finger.
+            const GameKey key = *(c.kind == Kind::Key ? keyNamed(c.path) : buttonNamed(c.path));
+            sendKey(engine, key, true);
+            if (!engine.ended()) sendKey(engine, key, false);
+            return true;
+        }
         case Kind::Background: engine.enterBackground(); return true;
         case Kind::Foreground: engine.enterForeground(); return true;
         default: return false;

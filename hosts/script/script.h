@@ -15,7 +15,7 @@ class Engine;
 namespace host {
 
 struct ScriptCommand {
-    enum class Kind { Frame, Down, Move, Up, Cancel, Tap, Drag, Back, Background, Foreground, Surface, Dump, Screenshot };
+    enum class Kind { Frame, Down, Move, Up, Cancel, Tap, Drag, Back, Background, Foreground, Surface, Dump, Screenshot, Key, Button };
     Kind kind = Kind::Dump;
     int line = 0;
     long frames = 0;         // frame, wait
@@ -24,7 +24,7 @@ struct ScriptCommand {
     float x2 = 0, y2 = 0;    // drag end
     int steps = 20;          // drag
     int width = 0, height = 0;  // surface
-    std::string path;        // screenshot
+    std::string path;        // screenshot; the name of a key or button
 };
 
 struct ScriptError {
@@ -44,7 +44,8 @@ struct ScriptOptions {
 // Either every command of `text`, or the first error.
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(std::string_view text, const ScriptOptions& options);
 
-// Hands one input command (down, move, up, cancel, tap, drag, back, background, foreground) to
+// Hands one input command (down, move, up, cancel, tap, drag, back, key, button, background,
+// foreground) to
 // the engine through the same input path a host uses; a drag runs one frame after each step
 // through `frames`. False for the commands each host carries out itself (frame, surface, dump,
 // screenshot). Call it between frames, never from inside one.

@@ -87,17 +87,25 @@ inline void slide(GameHarness& h, int rank, core::Vec2 from, core::Vec2 to) {
     h.move(to.x, to.y);
 }
 
+// Where the finger goes for the dragged piece's centre to be at `to` (a dragged piece may float
+// off the finger).
+inline core::Vec2 fingerFor(GameHarness& h, core::Vec2 to) {
+    const auto& s = scene(h);
+    return {to.x - s.rules.dragOffset.x * s.scaleX, to.y - s.rules.dragOffset.y * s.scaleY};
+}
+
 // Picks the piece of `rank` and holds it with its centre at `to`, finger still down. No time passes.
 inline void carry(GameHarness& h, int rank, core::Vec2 to) {
     const core::Vec2 from = pickPoint(h, rank);
     h.down(from.x, from.y);
-    slide(h, rank, from, to);
+    slide(h, rank, from, fingerFor(h, to));
 }
 
 // Picks, carries and drops the piece of `rank` with its centre at `to`.
 inline void drop(GameHarness& h, int rank, core::Vec2 to) {
     carry(h, rank, to);
-    h.up(to.x, to.y);
+    const core::Vec2 finger = fingerFor(h, to);
+    h.up(finger.x, finger.y);
 }
 
 inline void placeAll(GameHarness& h) {

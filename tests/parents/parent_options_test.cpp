@@ -471,7 +471,8 @@ TEST(GentleDrops, AFastFingerKeepsThePiece) {
         h->down(from.x, from.y);
         h->move(from.x + 5, from.y);   // taken up
         h->move(from.x + 400, from.y);  // far past the piece's box in one step
-        const core::Vec2 expected = on ? core::Vec2{from.x + 400, from.y} : core::Vec2{from.x + 5, from.y};
+        // Gentle drops also float the piece above-left of the finger.
+        const core::Vec2 expected = on ? core::Vec2{from.x + 400 - 40, from.y + 50} : core::Vec2{from.x + 5, from.y};
         EXPECT_EQ(piece(*h, 1).position(), expected);
         h->up(from.x + 400, from.y);
     }

@@ -5,6 +5,9 @@
 
 #include "app/entry_points.h"
 #include "app/screens.h"
+#include "hosts/common/keys.h"
+
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
@@ -59,6 +62,20 @@ void GameHarness::drag(float x1, float y1, float x2, float y2, int steps) {
 }
 
 void GameHarness::back() { engine_->backKey(); }
+
+void GameHarness::key(std::string_view sdlName) {
+    const auto k = host::keyNamed(sdlName);
+    ASSERT_TRUE(k) << "no key " << sdlName;
+    host::sendKey(*engine_, *k, true);
+    host::sendKey(*engine_, *k, false);
+}
+
+void GameHarness::button(std::string_view name) {
+    const auto b = host::buttonNamed(name);
+    ASSERT_TRUE(b) << "no button " << name;
+    host::sendKey(*engine_, *b, true);
+    host::sendKey(*engine_, *b, false);
+}
 
 void GameHarness::startLevel(int n) {
     engine_->replaceScene(game::levelScene(n));

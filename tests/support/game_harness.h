@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/sound_engine.h"
@@ -48,6 +49,10 @@ public:
     // down, `steps` moves with a frame after each, up.
     void drag(float x1, float y1, float x2, float y2, int steps = 20);
     void back();
+    // A key by SDL's name or a gamepad button by its name, pressed and let go, through the
+    // hosts' own key table.
+    void key(std::string_view sdlName);
+    void button(std::string_view name);
 
     // Replaces the running scene with level `n` and runs the zero-length frame that swaps it in.
     void startLevel(int n);
