@@ -25,7 +25,7 @@ ParentOptions readParentOptions(const core::SettingsStore& settings) {
     if (speed == 1 || speed == 2) o.switchSpeed = SwitchSpeed(speed);
     o.leftHand = on(option_key::kLeftHand);
     o.calm = on(option_key::kCalm);
-    o.rest = settings.getInt(option_key::kRest, 1) != 0;
+    o.rest = !on(option_key::kNoRest);
     return o;
 }
 

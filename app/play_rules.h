@@ -40,7 +40,7 @@ struct ParentOptions {
     bool leftHand = false;
     bool calm = false;
     // Rest when nobody plays is the one option that starts on: it changes nothing while anyone
-    // plays. Stored as 0 once a parent turns it off.
+    // plays. Its key says "no rest", so an absent key still reads as its default.
     bool rest = true;
     friend bool operator==(const ParentOptions&, const ParentOptions&) = default;
 };
@@ -59,12 +59,12 @@ inline constexpr std::string_view kSwitchPlay = "parents.switch_play";    // 0 o
 inline constexpr std::string_view kSwitchSpeed = "parents.switch_speed";  // 0 medium, 1 slow, 2 fast
 inline constexpr std::string_view kLeftHand = "parents.left_hand";
 inline constexpr std::string_view kCalm = "parents.calm";
-inline constexpr std::string_view kRest = "parents.rest";  // absent or 1 on, 0 off
+inline constexpr std::string_view kNoRest = "parents.no_rest";  // 0 rest when idle, 1 never
 inline constexpr std::array kAll{kGentleDrops, kHints,      kKeepShape, kChildLock, kShortCelebration, kVolume, kVoice,
-                                 kLanguage,    kSwitchPlay, kSwitchSpeed, kLeftHand, kCalm,            kRest};
+                                 kLanguage,    kSwitchPlay, kSwitchSpeed, kLeftHand, kCalm,            kNoRest};
 }  // namespace option_key
 
-// Missing keys and values out of range read as off (rest: as on).
+// Missing keys and values out of range read as off.
 ParentOptions readParentOptions(const core::SettingsStore& settings);
 ParentOptions currentParentOptions();  // from the running engine's store
 // Stores one option and flushes at once, as progress is; true once it is on disk.

@@ -57,6 +57,18 @@ inline constexpr std::array kParentsRows{
     ParentsRowDef{.name = "language", .icon = "language", .line = "Language of the voice and this screen",
                   .kind = RowKind::Choice, .key = option_key::kLanguage,
                   .choices = {"device", "en", "de", "fr", "es", "it", "pt", "nl", "pl"}},
+    ParentsRowDef{.name = "switch", .icon = "switch", .line = "Play with keys or a switch",
+                  .kind = RowKind::Choice, .key = option_key::kSwitchPlay, .choices = {"off", "keys", "switch"}},
+    ParentsRowDef{.name = "speed", .icon = "speed", .line = "Switch: the highlight steps by itself",
+                  .kind = RowKind::Choice, .key = option_key::kSwitchSpeed, .choices = {"medium", "slow", "fast"}},
+    ParentsRowDef{.name = "lefthand", .icon = "lefthand", .line = "Left hand: shapes wait at the right",
+                  .key = option_key::kLeftHand},
+    ParentsRowDef{.name = "calm", .icon = "calm", .line = "Calm screen: no rocking, a soft glow",
+                  .key = option_key::kCalm},
+    // Stored as "no rest", so the default (absent) is on.
+    ParentsRowDef{.name = "rest", .icon = "rest", .line = "Rest after 3 minutes without play",
+                  .kind = RowKind::Choice, .key = option_key::kNoRest, .choices = {"on", "off"},
+                  .engineOption = true},
 };
 
 // Seven rows fill a page; more go on further pages behind the page arrow.

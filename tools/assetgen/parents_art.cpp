@@ -162,6 +162,49 @@ void icon(cairo_t* cr, std::string_view name, double cx, double cy, double s) {
         cairo_move_to(cr, cx - s * 0.36, cy);
         cairo_line_to(cr, cx + s * 0.36, cy);
         cairo_stroke(cr);
+    } else if (name == "switch") {  // a big round switch on its base
+        cairo_arc(cr, cx, cy - s * 0.04, s * 0.26, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_move_to(cr, cx - s * 0.4, cy + s * 0.32);
+        cairo_line_to(cr, cx + s * 0.4, cy + s * 0.32);
+        cairo_stroke(cr);
+    } else if (name == "speed") {  // two chevrons, stepping on
+        for (double dx : {-0.18, 0.12}) {
+            cairo_move_to(cr, cx + s * (dx - 0.1), cy - s * 0.26);
+            cairo_line_to(cr, cx + s * (dx + 0.12), cy);
+            cairo_line_to(cr, cx + s * (dx - 0.1), cy + s * 0.26);
+        }
+        cairo_stroke(cr);
+    } else if (name == "lefthand") {  // an open hand, thumb to the right as a left hand's
+        cairo_rectangle(cr, cx - s * 0.2, cy - s * 0.02, s * 0.36, s * 0.34);
+        cairo_fill(cr);
+        for (int f = 0; f < 4; ++f) {
+            const double x = cx - s * 0.16 + s * 0.1 * f;
+            cairo_move_to(cr, x, cy);
+            cairo_line_to(cr, x, cy - s * 0.36);
+        }
+        cairo_move_to(cr, cx + s * 0.14, cy + s * 0.1);
+        cairo_line_to(cr, cx + s * 0.38, cy - s * 0.08);
+        cairo_stroke(cr);
+    } else if (name == "calm") {  // a crescent moon
+        cairo_push_group(cr);  // the bite is cut from the moon alone, not the row under it
+        setColor(cr, kText);
+        cairo_arc(cr, cx, cy, s * 0.32, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_arc(cr, cx + s * 0.16, cy - s * 0.1, s * 0.27, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+        setColor(cr, kText);
+    } else if (name == "rest") {  // a closed eye
+        cairo_arc_negative(cr, cx, cy - s * 0.2, s * 0.36, kPi * 0.85, kPi * 0.15);
+        cairo_stroke(cr);
+        for (double dx : {-0.22, 0.0, 0.22}) {
+            cairo_move_to(cr, cx + s * dx, cy + s * 0.14);
+            cairo_line_to(cr, cx + s * dx * 1.2, cy + s * 0.3);
+        }
+        cairo_stroke(cr);
     } else if (name == "volume") {  // a loudspeaker
         cairo_move_to(cr, cx - s * 0.38, cy - s * 0.12);
         cairo_line_to(cr, cx - s * 0.22, cy - s * 0.12);
