@@ -1,0 +1,103 @@
+// Rest when nobody plays: after three idle minutes, once the screen's own flow has run, frames
+// step and draw nothing until the next input, which wakes the game where it was and acts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tuning.h"
+#include "tests/parents/parents_support.h"
+
+namespace {
+
+using level_play::piece;
+using level_play::scene;
+using parents_support::TempSettings;
+using testing_support::GameHarness;
+
+constexpr double kRest = game::kTuning.restAfter;
+
+// Runs frames until the engine rests, at most `limit` seconds; the seconds it took.
+double secondsUntilRest(GameHarness& h, double limit) {
+    int frames = 0;
+    while (!h.engine().resting() && frames < int(limit * 60)) {
+        h.frames(1);
+        ++frames;
+    }
+    return frames / 60.0;
+}
+
+TEST(Rest, AfterThreeIdleMinutesNothingMovesOrDrawsAndATouchWakesAndActs) {
+    GameHarness h;
+    h.startLevel(2);
+    h.wait(kRest - 1);
+    EXPECT_FALSE(h.engine().resting());
+    h.wait(1);
+    ASSERT_TRUE(h.engine().resting());
+
+    auto& s = scene(h);
+    const float rotation = piece(h, 1).rotation();
+    ASSERT_NE(rotation, 0) << "caught mid-rock";
+    const size_t drawn = h.renderer().frames;
+    const double t = h.engine().time();
+    h.wait(60);
+    EXPECT_EQ(h.renderer().frames, drawn) << "no frame drawn while resting";
+    EXPECT_EQ(piece(h, 1).rotation(), rotation) << "held still";
+    EXPECT_NEAR(h.engine().time(), t + 60, 1e-6) << "the clock still runs";
+
+    // The picture never changed, so a touch on a piece picks it.
+    h.takeAudio();
+    const core::Vec2 at = level_play::pickPoint(h, 1);
+    h.down(at.x, at.y);
+    EXPECT_FALSE(h.engine().resting());
+    EXPECT_EQ(s.heldPiece(), &piece(h, 1));
+    EXPECT_EQ(h.takeAudio(), (std::vector<std::string>{"play pickShape.mp3"}));
+    h.frames(1);
+    EXPECT_EQ(h.renderer().frames, drawn + 1);
+    h.up(at.x, at.y);
+    h.frames(2);
+    EXPECT_NE(piece(h, 1).rotation(), rotation) << "rocking again";
+}
+
+TEST(Rest, WaitsForTheFlowsOwnTimers) {
+    // With a shorter idle time, as the engine allows, the flow outlasts it: the entry fall and
+    // the celebration up to a usable Next are never held.
+    GameHarness h;
+    h.startLevel(1);
+    h.engine().setRestAfter(0.2);
+    EXPECT_NEAR(secondsUntilRest(h, 5), game::kTuning.entryDone(), 1.5 / 60);
+    for (int rank = 1; rank <= scene(h).pieceCount; ++rank)
+        EXPECT_EQ(piece(h, rank).position(), level_play::home(h, rank)) << "every piece landed";
+
+    level_play::placeAll(h);
+    const double restIn = secondsUntilRest(h, 30);
+    EXPECT_NEAR(restIn, game::kTuning.celebrationEnd, 1.5 / 60);
+    EXPECT_EQ(scene(h).nextButton->opacity(), 255);
+
+}
+
+TEST(Rest, AKeyWakesAndActsAndTheParentsCanTurnItOff) {
+    {
+        TempSettings s;
+        s.write({{"parents.switch_play", 1}});
+        GameHarness h(parents_support::withFile(s));
+        h.startLevel(3);
+        EXPECT_NEAR(secondsUntilRest(h, kRest + 10), kRest, 1.5 / 60);
+        auto& layer = dynamic_cast<game::ScreenLayer&>(h.screen());
+        ASSERT_EQ(layer.focusIndex(), 0);
+        h.key("Right");
+        EXPECT_FALSE(h.engine().resting());
+        EXPECT_NE(layer.focusIndex(), 0) << "the key that woke the game also moved the highlight";
+    }
+    {
+        TempSettings s;
+        s.write({{"parents.no_rest", 1}});
+        GameHarness h(parents_support::withFile(s));
+        EXPECT_EQ(h.engine().restAfter(), 0);
+        h.wait(kRest + 60);
+        EXPECT_FALSE(h.engine().resting());
+    }
+}
+
+}  // namespace
