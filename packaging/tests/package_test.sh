@@ -62,6 +62,7 @@ contents)
     dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort >"$scratch/files"
     # Every file is one of these, so no test, benchmark or other host's file is shipped.
     allowed='^usr/games/shape-puzzle(-window)?$|^usr/share/shape-puzzle/[^/]+\.(png|mp3|wav|plist)$'
+    allowed+='|^usr/share/shape-puzzle/voice/[a-z]{2}/[a-z0-9_]+\.mp3$'
     allowed+="|^usr/share/applications/$app_id\\.desktop\$|^usr/share/metainfo/$app_id\\.metainfo\\.xml\$"
     allowed+="|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/$app_id\\.png\$"
     allowed+='|^usr/share/man/man6/shape-puzzle(-window)?\.6\.gz$|^usr/share/doc/shape-puzzle/(copyright|changelog\.gz)$'

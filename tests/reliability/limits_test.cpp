@@ -232,7 +232,7 @@ TEST(MemoryLimits, RunsUnderPrlimitEndCleanlyWithPlaceholders) {
     EXPECT_NE(r.out.find("\"scene\":\"Level1\""), std::string::npos);
     EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err.substr(0, 2000);
     EXPECT_NE(r.err.find("image \"bg_mainscreen.png\": too large (3.0 GB"), std::string::npos) << r.err.substr(0, 2000);
-    EXPECT_NE(r.err.find("settings file \"" + (dir / "settings").string() + "\" is unreadable (too large"), std::string::npos)
+    EXPECT_NE(r.err.find("settings file \"" + (dir / "settings").string() + "\" is too large (only its first 1.0 MB was read)"), std::string::npos)
         << r.err.substr(0, 2000);
     const bool ranOut = r.err.find("out of memory") != std::string::npos || r.err.find("budget") != std::string::npos;
     EXPECT_TRUE(ranOut) << "no image hit the ceiling: " << r.err.substr(0, 2000);
