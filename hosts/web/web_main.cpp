@@ -1,7 +1,8 @@
 // The browser host: the page's canvas as the surface (WebGL 1 through Emscripten's EGL), the
-// browser's animation frames as the clock, touches and the mouse as fingers, Escape, Backspace
-// and the history's back as the Back key, page visibility as background and foreground, Web
-// Audio for sound, and the settings file kept by the page's own store (page/progress.js).
+// browser's animation frames as the clock, pointer samples (or touch and mouse events) as
+// fingers, Escape, Backspace and the history's back as the Back key, page visibility and a page
+// held upright as background and foreground, Web Audio for sound, and the settings file kept by
+// the page's own store (page/progress.js).
 //
 // With ?test in the page's address the clock does not run by itself: the page's tests drive it
 // with the script driver's commands (sp_run_script), one exact 1/60 s frame at a time.
