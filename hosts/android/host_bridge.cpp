@@ -1,5 +1,7 @@
 #include "host_bridge.h"
 
+#include "hosts/common/keys.h"
+
 #include "app/entry_points.h"
 #include "engine/render/egl_surface.h"
 #include "hosts/common/game_start.h"
@@ -56,6 +58,41 @@ void HostBridge::touches(core::TouchPhase phase, std::span<const core::TouchInpu
 
 void HostBridge::backPressed() {
     if (live()) engine_->backKey();
+}
+
+AndroidKey androidKey(int code) {
+    // android.view.KeyEvent's codes.
+    switch (code) {
+        case 19: return {"Up"};            // KEYCODE_DPAD_UP (a d-pad or the arrow keys)
+        case 20: return {"Down"};          // KEYCODE_DPAD_DOWN
+        case 21: return {"Left"};          // KEYCODE_DPAD_LEFT
+        case 22: return {"Right"};         // KEYCODE_DPAD_RIGHT
+        case 23: return {"Return"};        // KEYCODE_DPAD_CENTER
+        case 61: return {"Tab"};           // KEYCODE_TAB
+        case 62: return {"Space"};         // KEYCODE_SPACE
+        case 66: return {"Return"};        // KEYCODE_ENTER
+        case 160: return {"Return"};       // KEYCODE_NUMPAD_ENTER
+        case 111: return {"Escape"};       // KEYCODE_ESCAPE
+        case 96: return {"A", true};       // KEYCODE_BUTTON_A
+        case 97: return {"B", true};       // KEYCODE_BUTTON_B
+        case 99: return {"X", true};       // KEYCODE_BUTTON_X
+        case 100: return {"Y", true};      // KEYCODE_BUTTON_Y
+        case 102: return {"LeftShoulder", true};   // KEYCODE_BUTTON_L1
+        case 103: return {"RightShoulder", true};  // KEYCODE_BUTTON_R1
+        case 106: return {"LeftStick", true};      // KEYCODE_BUTTON_THUMBL
+        case 107: return {"RightStick", true};     // KEYCODE_BUTTON_THUMBR
+        case 108: return {"Start", true};          // KEYCODE_BUTTON_START
+        case 109: return {"Back", true};           // KEYCODE_BUTTON_SELECT
+        case 110: return {"Guide", true};          // KEYCODE_BUTTON_MODE
+        default: return {};
+    }
+}
+
+void HostBridge::key(int androidKeyCode, bool down) {
+    if (!live()) return;
+    const AndroidKey k = androidKey(androidKeyCode);
+    if (k.name.empty()) return;
+    if (const auto key = k.button ? host::buttonNamed(k.name) : host::keyNamed(k.name)) host::sendKey(*engine_, *key, down);
 }
 
 void HostBridge::paused() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "engine/core/sound_engine.h"
 #include "engine/core/engine.h"
@@ -17,6 +18,14 @@
 #include "hosts/common/frame_step.h"
 
 namespace bridge {
+
+// The shared name of an Android key code ("Left", "Return", "A", "DPadLeft", …) and whether it
+// is a gamepad button; an empty name for a code the game does not use.
+struct AndroidKey {
+    std::string_view name;
+    bool button = false;
+};
+AndroidKey androidKey(int keyCode);
 
 struct BridgeConfig {
     std::filesystem::path assetRoot = "assets";
@@ -57,6 +66,14 @@ public:
     // and after the end.
     void touches(core::TouchPhase phase, std::span<const core::TouchInput> fingers);
     void backPressed();
+    // A key or gamepad button by its Android key code (KeyEvent.KEYCODE_*), down or up: the
+    // d-pad and arrows, Enter, Space, Tab and the gamepad's buttons play without dragging
+    // (when a parent turned it on); Escape and the gamepad's B are the Back key. Other codes
+    // are ignored.
+    void key(int androidKeyCode, bool down);
+    // Whether the game rests (nobody played for three minutes): frames draw nothing until the
+    // next input, so a host may stop asking for them and let the screen sleep.
+    bool resting() const { return engine_ && engine_->resting(); }
     void paused();
     void resumed();
 

@@ -144,11 +144,27 @@ JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeTouchesCan
     touches(env, core::TouchPhase::Cancelled, ids, xs, ys);
 }
 
-// nativeBackPressed(), nativePause(), nativeResume(): the Back key, background and foreground.
+// nativeBackPressed(): the Back key.
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeBackPressed(JNIEnv*, jclass) {
     if (gBridge) gBridge->backPressed();
 }
 
+// nativeKeyDown(int), nativeKeyUp(int): a key or gamepad button by its KeyEvent.KEYCODE_* code
+// (d-pad and arrows, Enter, Space, Tab, Escape, the gamepad's buttons; see androidKey()).
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeKeyDown(JNIEnv*, jclass, jint keyCode) {
+    if (gBridge) gBridge->key(keyCode, true);
+}
+
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeKeyUp(JNIEnv*, jclass, jint keyCode) {
+    if (gBridge) gBridge->key(keyCode, false);
+}
+
+// nativeResting(): nobody played for 3 minutes; nothing draws until the next input.
+JNIEXPORT jboolean JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeResting(JNIEnv*, jclass) {
+    return gBridge && gBridge->resting();
+}
+
+// nativePause(), nativeResume(): background and foreground.
 JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativePause(JNIEnv*, jclass) {
     if (gBridge) gBridge->paused();
 }

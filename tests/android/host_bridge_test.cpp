@@ -7,6 +7,13 @@
 #include "engine/render/egl_offscreen.h"
 #include "tests/support/game_harness.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 bridge::BridgeConfig config() { return {testing_support::assetRoot(), std::nullopt}; }
@@ -97,6 +104,42 @@ TEST(HostBridge, AStillScreenDrawsNoFrameAndTheSurfaceKeepsShowingIt) {
     bridge.resumed();  // back from the background: drawn again at once
     bridge.step(1.0 / 60);
     EXPECT_TRUE(bridge.frameDrawn());
+}
+
+}  // namespace
+
+namespace {
+
+// Android's key codes reach the game through the same key table as every host: with keys on,
+// the d-pad moves the highlight and Enter picks; Escape is Back; unknown codes do nothing.
+TEST(HostBridge, KeyCodesPlayThroughTheSharedKeyTable) {
+    for (const auto& [code, name, button] : std::vector<std::tuple<int, std::string, bool>>{
+             {22, "Right", false}, {66, "Return", false}, {111, "Escape", false}, {96, "A", true}, {21, "Left", false}}) {
+        EXPECT_EQ(bridge::androidKey(code).name, name) << code;
+        EXPECT_EQ(bridge::androidKey(code).button, button) << code;
+    }
+    EXPECT_TRUE(bridge::androidKey(29).name.empty()) << "a letter";
+
+    const auto dir = std::filesystem::temp_directory_path() / ("shape-bridge-keys-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings", std::ios::binary) << core::serializeSettings({{"parents.switch_play", 1}});
+    core::RecordingHost host;
+    {
+        bridge::HostBridge bridge(host);
+        ASSERT_TRUE(bridge.configure({testing_support::assetRoot(), dir / "settings"}));
+        bridge.surfaceCreated(1024, 768);
+        for (int i = 0; i < 60; ++i) bridge.step(1.0 / 60);
+        bridge.key(66, true);  // Enter on Play
+        bridge.key(66, false);
+        for (int i = 0; i < 42; ++i) bridge.step(1.0 / 60);
+        EXPECT_EQ(host.requests, (std::vector<std::string>{SHAPE_AD_UNIT_ID, "Admob_Intertitial"}));
+        bridge.key(111, true);  // Escape: back to the main screen
+        bridge.key(111, false);
+        bridge.step(1.0 / 60);
+        EXPECT_EQ(host.requests.size(), 3u);
+        EXPECT_FALSE(bridge.resting());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -139,9 +139,16 @@ public final class JvmHostCheck {
         check(leaked == null, "an exception thrown by the host's openURL stays out of the frame: " + leaked);
         expectRequests(levelSelect, "Play again leads to level select");
 
-        PuzzleRenderer.nativeBackPressed();
+        // Key codes: a letter means nothing; the gamepad's B (KEYCODE_BUTTON_B) is the Back key.
+        PuzzleRenderer.nativeKeyDown(29);
+        PuzzleRenderer.nativeKeyUp(29);
+        check(frames(FRAME), "an unused key keeps running");
+        expectRequests(none, "an unused key changes no screen");
+        check(!PuzzleRenderer.nativeResting(), "a game just played does not rest");
+        PuzzleRenderer.nativeKeyDown(97);
+        PuzzleRenderer.nativeKeyUp(97);
         check(frames(FRAME), "Back on level select keeps running");
-        expectRequests(mainScreen, "Back on level select returns to the main screen");
+        expectRequests(mainScreen, "the gamepad's B on level select returns to the main screen");
         PuzzleRenderer.nativeBackPressed();
         check(!PuzzleRenderer.nativeRender(), "Back on the main screen ends the application");
         check(!PuzzleRenderer.nativeStep(FRAME), "the ended game stays ended");

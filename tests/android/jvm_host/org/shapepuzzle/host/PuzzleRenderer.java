@@ -32,6 +32,13 @@ final class PuzzleRenderer {
     static native void nativeTouchesCancel(int[] ids, float[] xs, float[] ys);
 
     static native void nativeBackPressed();
+
+    /** Keys and gamepad buttons by their KeyEvent.KEYCODE_* code, down and up. */
+    static native void nativeKeyDown(int keyCode);
+    static native void nativeKeyUp(int keyCode);
+
+    /** True while the game rests: nothing draws until the next input. */
+    static native boolean nativeResting();
     static native void nativePause();
     static native void nativeResume();
 }
