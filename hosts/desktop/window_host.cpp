@@ -1,4 +1,5 @@
 #include "window_host.h"
+#include "window_size.h"
 
 #include <SDL.h>
 
@@ -103,7 +104,8 @@ int fail(const char* what) {
 
 }  // namespace
 
-int runWindow(const Options& options) {
+int runWindow(const Options& given) {
+    Options options = given;
     // The mouse is one finger and real fingers arrive as fingers: no copies either way.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -122,6 +124,14 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "shape-puzzle: cannot open a window (%s); run headless with --script FILE\n",
                      SDL_GetError());
         return 1;
+    }
+    if (!options.sizeGiven && !options.fullscreen) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const WindowSize size = defaultWindowSize(usable.w, usable.h);
+            options.width = size.width;
+            options.height = size.height;
+        }
     }
     SdlVideo video;
     // Gamepads are welcome but not needed: without the subsystem the keyboard still plays.
