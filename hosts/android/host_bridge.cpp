@@ -1,5 +1,11 @@
 #include "host_bridge.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/play_rules.h"
+#include "content/voice_lines.h"
 #include "hosts/common/keys.h"
 
 #include "app/entry_points.h"
@@ -103,6 +109,13 @@ void HostBridge::resumed() {
     if (!live()) return;
     engine_->enterForeground();
     clock_.reset();  // the time spent in the background is not game time
+}
+
+void HostBridge::setLanguage(std::string_view tags) {
+    std::string list(tags);
+    std::replace(list.begin(), list.end(), ',', ':');
+    const std::vector<std::string> asked{list};
+    game::setDeviceLanguage(content::preferredLanguage(asked));
 }
 
 }  // namespace bridge

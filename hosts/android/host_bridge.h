@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "engine/core/sound_engine.h"
+
+#include <string_view>
 #include "engine/core/engine.h"
 #include "engine/render/gl_renderer.h"
 #include "hosts/common/frame_step.h"
@@ -76,6 +78,10 @@ public:
     bool resting() const { return engine_ && engine_->resting(); }
     void paused();
     void resumed();
+    // The device's languages, best first, as BCP 47 tags ("pt-BR", or LocaleList's
+    // "de-DE,en-US"): the game speaks the first it knows, else English. Any time; the voice and
+    // the parents' screen follow from the next screen built.
+    static void setLanguage(std::string_view tags);
 
     bool started() const { return engine_ != nullptr; }
     bool ended() const { return engine_ && engine_->ended(); }

@@ -173,4 +173,12 @@ JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeResume(JNI
     if (gBridge) gBridge->resumed();
 }
 
+// nativeSetLanguage(String tags): the device's languages, best first ("de-DE,en-US", as
+// LocaleList.toLanguageTags() gives them; null is none); at any time, the next screen follows.
+JNIEXPORT void JNICALL Java_org_shapepuzzle_host_PuzzleRenderer_nativeSetLanguage(JNIEnv* env, jclass, jstring tags) {
+    const auto text = utf(env, tags);
+    if (env->ExceptionCheck()) return;
+    bridge::HostBridge::setLanguage(text ? *text : std::string());
+}
+
 }  // extern "C"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/play_rules.h"
+#include "content/voice_lines.h"
 #include "hosts/android/host_bridge.h"
 #include "engine/render/egl_offscreen.h"
 #include "tests/support/game_harness.h"
@@ -17,6 +19,18 @@
 namespace {
 
 bridge::BridgeConfig config() { return {testing_support::assetRoot(), std::nullopt}; }
+
+TEST(HostBridge, TheDevicesLanguagesPickTheFirstTheGameSpeaks) {
+    const struct {
+        const char* tags;
+        const char* code;
+    } cases[] = {{"de-DE,en-US", "de"}, {"ja-JP,pt-BR", "pt"}, {"ja-JP", "en"}, {"", "en"}, {"pl", "pl"}};
+    for (const auto& c : cases) {
+        bridge::HostBridge::setLanguage(c.tags);
+        EXPECT_EQ(content::kLanguages[size_t(game::deviceLanguage())].code, c.code) << c.tags;
+    }
+    bridge::HostBridge::setLanguage("");
+}
 
 TEST(HostBridge, WithNoCurrentContextTheGameRunsAndDrawsNothing) {
     core::RecordingHost host;

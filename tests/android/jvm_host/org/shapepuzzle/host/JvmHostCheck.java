@@ -71,6 +71,10 @@ public final class JvmHostCheck {
         tap(play[0], play[1]);
         expectRequests(none, "input before the first surface");
         check(PuzzleRenderer.nativeConfigure(assets, null), "configuration is taken before the first surface");
+        // The device's languages, as LocaleList gives them; null is no language, not a crash.
+        PuzzleRenderer.nativeSetLanguage(null);
+        PuzzleRenderer.nativeSetLanguage("de-DE,en-US");
+        check(true, "nativeSetLanguage takes a language list and null");
 
         PuzzleRenderer.nativeInit(WIDTH, HEIGHT);
         expectRequests(mainScreen, "nativeInit(1920, 1080) starts the main screen");

@@ -41,4 +41,5 @@ final class PuzzleRenderer {
     static native boolean nativeResting();
     static native void nativePause();
     static native void nativeResume();
+    static native void nativeSetLanguage(String tags);
 }
