@@ -11,10 +11,10 @@
 //    medians over the same visits.
 // node start.mjs [RUNS [SITE_DIR]]   exit status 1 when a budget is missed; SITE_DIR (default
 // build-web/site) lets another build be measured the same way.
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {launch, serve} from '../tests/browser.mjs';
+import {launch, serve, webBuild} from '../tests/browser.mjs';
 
 // The empty page alone varies by a quarter from run to run on a shared machine: the medians
 // of 15 keep the ratio steady (about 20 s in all).
@@ -139,6 +139,10 @@ try {
     console.log(`${name.padEnd(66)} ${value.padStart(10)} ${budget.padStart(8)}  ${ok === null ? '' : ok ? 'pass' : 'FAIL'}`);
   console.log(`\nbrowser start-up (chromium headless, WebGL on SwiftShader), medians of ${runs} interleaved runs`);
   row('first download, compressed as served', `${(download / 1048576).toFixed(2)} MiB`, '3 MiB', download <= kDownloadBudget);
+  // The voices are not in it: each language is one package, fetched once Voice is on.
+  const site = siteDir || join(webBuild, 'site');
+  for (const f of existsSync(site) ? readdirSync(site).filter((f) => /^shape-puzzle-voice-\w+\.data$/.test(f)).sort() : [])
+    row(`  voice package ${f.slice('shape-puzzle-voice-'.length, -5)}, fetched only with Voice on`, `${(statSync(join(site, f)).size / 1048576).toFixed(2)} MiB`, '', null);
   for (const [kind, what] of [['warm', 'from the service worker (every visit after the first)'], ['cold', 'first visit']]) {
     row(`start to first drawn frame, ${what}: game`, `${median(game[kind]).toFixed(0)} ms`, '', null);
     row(`  an empty WebGL page, made as the game makes its own`, `${median(blank.like[kind]).toFixed(0)} ms`, '', null);
