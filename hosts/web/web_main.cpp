@@ -12,6 +12,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "hosts/common/finger_tracker.h"
 #include "hosts/common/frame_step.h"
 #include "hosts/common/game_start.h"
+#include "hosts/common/keys.h"
 #include "hosts/script/command_loop.h"
 #include "web_sound_engine.h"
 
@@ -107,6 +109,7 @@ struct Page {
     double lastFrameMs = -1;
     bool firstFrameMarked = false;
     host::FingerTracker fingers;  // browser touch identifiers -> our small ids; 0 is the mouse
+    std::vector<std::array<bool, 17>> padButtons;  // each gamepad's buttons as last sampled
     host::DumpLog dumps{sound.calls(), host.requests};
     // The settings file's text as last handed to the page's store: any change is a save, also
     // one that leaves its length and time as they were.
@@ -266,12 +269,63 @@ void pressBack() {
     afterInput();
 }
 
+// The browser's key names to the hosts' shared ones (SDL's).
+std::string_view sharedKeyName(std::string_view dom) {
+    if (dom == "ArrowLeft") return "Left";
+    if (dom == "ArrowRight") return "Right";
+    if (dom == "ArrowUp") return "Up";
+    if (dom == "ArrowDown") return "Down";
+    if (dom == "Enter") return "Return";
+    if (dom == " ") return "Space";
+    if (dom == "Tab" || dom == "Escape" || dom == "Backspace") return dom;
+    return "";
+}
+
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*) {
     unlockSound();
-    const std::string key = event->key;
-    if (key != "Escape" && key != "Backspace") return EM_FALSE;
-    if (!event->repeat) pressBack();
-    return EM_TRUE;  // Backspace must not go back in the history
+    const std::string dom = event->key;
+    const auto key = host::keyNamed(sharedKeyName(dom));
+    if (!key) return EM_FALSE;
+    if (key->back) {
+        if (!event->repeat) pressBack();
+        return EM_TRUE;  // Backspace must not go back in the history
+    }
+    if (!event->repeat && live()) {
+        deliver([k = *key] { host::sendKey(*page->engine, k, true); });
+        afterInput();
+    }
+    return EM_TRUE;  // the arrows and Space must not scroll, nor Tab leave the game
+}
+
+// The Gamepad API's standard layout, by button index; triggers (6, 7) play no part.
+constexpr std::array<std::string_view, 17> kPadButtons{
+    "A", "B", "X", "Y", "LeftShoulder", "RightShoulder", "", "", "Back", "Start",
+    "LeftStick", "RightStick", "DPadUp", "DPadDown", "DPadLeft", "DPadRight", "Guide"};
+
+// Gamepads have no events of their own for buttons: each frame compares them with the last.
+void pollGamepads() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const int count = std::max(0, emscripten_get_num_gamepads());
+    page->padButtons.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+        auto& was = page->padButtons[size_t(i)];
+        for (size_t b = 0; b < kPadButtons.size() && int(b) < pad.numButtons; ++b) {
+            const bool down = pad.digitalButton[b];
+            if (down == was[b]) continue;
+            was[b] = down;
+            const auto key = host::buttonNamed(kPadButtons[b]);
+            if (!key) continue;
+            unlockSound();
+            if (key->back) {
+                if (down) pressBack();
+                continue;
+            }
+            deliver([k = *key, down] { host::sendKey(*page->engine, k, down); });
+            afterInput();
+        }
+    }
 }
 
 // Fingers down when the page goes away never come up: they end as cancelled, as on the desktop.
@@ -331,6 +385,8 @@ void markFirstFrame() {
 
 void tick() {
     if (!live() || page->fingers.inBackground()) return;
+    pollGamepads();
+    if (!live()) return;
     if (page->sizeChanged) applySize();
     const double now = emscripten_get_now();
     const double dt = page->lastFrameMs < 0 ? page->engine->frameInterval()

@@ -120,6 +120,12 @@ public:
             case Kind::Up: touch(core::TouchPhase::Ended, e); break;
             case Kind::Cancel: touch(core::TouchPhase::Cancelled, e); break;
             case Kind::Back: harness_->back(); break;
+            case Kind::Key: {
+                const std::string_view name = kMonkeyKeys[e.key];
+                if (name.starts_with("button ")) harness_->button(name.substr(7));
+                else harness_->key(name);
+                break;
+            }
             case Kind::Background:
                 background_ = true;
                 engine().enterBackground();
@@ -423,7 +429,13 @@ private:
                 planDrag(point(session), point(session), 10 + int(below(60)));
             return take();
         }
-        if (r < 920) return randomWait();
+        if (r < 880) return randomWait();
+        if (r < 920) {  // keys and buttons: they play once a parent turned keys or a switch on
+            Event e;
+            e.kind = Kind::Key;
+            e.key = uint8_t(below(uint32_t(std::size(kMonkeyKeys))));
+            return e;
+        }
         if (r < 945) return plain(Kind::Back);
         if (r < 965) {
             plan_.push_back(plain(Kind::Background));
@@ -657,6 +669,7 @@ std::string describe(const Event& e) {
         case Kind::Up: return fingers("up");
         case Kind::Cancel: return fingers("cancel");
         case Kind::Back: return "back";
+        case Kind::Key: return std::string("key ") + kMonkeyKeys[e.key];
         case Kind::Background: return "background";
         case Kind::Foreground: return "foreground";
         case Kind::Surface: return "surface " + std::to_string(e.width) + "x" + std::to_string(e.height);

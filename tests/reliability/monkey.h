@@ -1,6 +1,6 @@
 #pragma once
 // The monkey: seeded random input for the real game through the engine's input path — taps,
-// drags, several fingers at once, cancels, the Back key, background and foreground, surface
+// drags, several fingers at once, cancels, the Back key, keys and gamepad buttons, background and foreground, surface
 // re-creation and waits of every length — with the game's invariants checked after every
 // event, among them that a level never strands a piece out of a finger's reach. A failing run is cut down to the shortest event list that still fails.
 //
@@ -24,13 +24,19 @@ struct Finger {
 };
 
 struct Event {
-    enum class Kind : uint8_t { Down, Move, Up, Cancel, Back, Background, Foreground, Surface, Wait };
+    enum class Kind : uint8_t { Down, Move, Up, Cancel, Back, Background, Foreground, Surface, Wait, Key };
     Kind kind = Kind::Wait;
     uint8_t fingerCount = 0;
     int frames = 0;             // Wait
     int width = 0, height = 0;  // Surface
+    uint8_t key = 0;            // Key: an index in kMonkeyKeys
     Finger fingers[kMaxFingers]{};
 };
+
+// The keys and gamepad buttons the monkey presses, by the hosts' shared names; "button " marks
+// a gamepad's.
+inline constexpr const char* kMonkeyKeys[] = {"Left", "Right", "Up", "Down", "Return", "Space", "Tab", "Escape",
+                                             "button A", "button B", "button X", "button DPadLeft", "button DPadDown"};
 
 // One line, as a failure report prints it: "down 0@512,384 1@10,20", "wait 12", "surface 800x600".
 std::string describe(const Event& event);

@@ -27,7 +27,8 @@ TEST(Monkey, HundredThousandEventsBreakNoInvariant) {
 }
 
 // Every option of the parents' corner on from the start: gentle drops, hints, the even fit,
-// the child lock, the short celebration and quiet effects. Shorter, the paths are the same.
+// the child lock, the short celebration, quiet effects, keys, the left hand, the calm screen
+// and no rest. Shorter, the paths are the same.
 TEST(Monkey, EveryParentOptionOnBreaksNoInvariant) {
     monkey::RunOptions options;
     options.seed = 7;
@@ -35,6 +36,21 @@ TEST(Monkey, EveryParentOptionOnBreaksNoInvariant) {
     core::SettingsMap all;
     for (std::string_view key : game::option_key::kAll) all[std::string(key)] = 1;
     options.startSettings = core::serializeSettings(all);
+    const monkey::RunResult result = monkey::run(options);
+    ASSERT_TRUE(result.clean) << monkey::report(options, result);
+    EXPECT_GT(result.stats.levelsCompleted, 0u);
+}
+
+// One switch with the highlight stepping by itself, the left hand, the calm screen and rest on:
+// the monkey's keys and buttons play too.
+TEST(Monkey, OneSwitchLeftHandAndCalmBreakNoInvariant) {
+    monkey::RunOptions options;
+    options.seed = 11;
+    options.events = 20'000;
+    options.startSettings = core::serializeSettings({{std::string(game::option_key::kSwitchPlay), 2},
+                                                     {std::string(game::option_key::kSwitchSpeed), 2},
+                                                     {std::string(game::option_key::kLeftHand), 1},
+                                                     {std::string(game::option_key::kCalm), 1}});
     const monkey::RunResult result = monkey::run(options);
     ASSERT_TRUE(result.clean) << monkey::report(options, result);
     EXPECT_GT(result.stats.levelsCompleted, 0u);

@@ -72,6 +72,12 @@ TEST(ScriptParser, EveryBadLineIsReportedWithItsLineNumber) {
         {"surface 100 -5", "surface"},
         {"screenshot", "screenshot"},
         {"screenshot out.png", "--render"},
+        {"key", "key"},
+        {"key Left Right", "key"},
+        {"key left", "unknown key"},  // SDL's names, as spelt
+        {"key A", "unknown key"},
+        {"button Return", "unknown button"},
+        {"button", "button"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.line);
@@ -83,6 +89,16 @@ TEST(ScriptParser, EveryBadLineIsReportedWithItsLineNumber) {
         EXPECT_EQ(e.line, 6);
         EXPECT_NE(e.message.find(b.mentions), std::string::npos) << e.message;
     }
+}
+
+TEST(ScriptParser, KeysAndButtonsByTheirSharedNames) {
+    const auto c = parseOk("key Left\nkey Right\nkey Up\nkey Down\nkey Return\nkey Space\nkey Escape\nkey Tab\n"
+                           "button A\nbutton B\nbutton DPadLeft\nbutton Start\n");
+    ASSERT_EQ(c.size(), 12u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(c[i].kind, Kind::Key);
+    for (size_t i = 8; i < 12; ++i) EXPECT_EQ(c[i].kind, Kind::Button);
+    EXPECT_EQ(c[4].path, "Return");
+    EXPECT_EQ(c[10].path, "DPadLeft");
 }
 
 TEST(ScriptParser, TheFirstBadLineWins) {
