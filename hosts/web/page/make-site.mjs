@@ -7,6 +7,10 @@ import {createHash} from 'node:crypto';
 import {copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
+if (process.argv[2] === '--worker') {
+  writeWorker(process.argv[3], process.argv[4]);
+  process.exit(0);
+}
 const [pageDir, siteDir, assetDir, iconDir, firstDir] = process.argv.slice(2);
 
 // The data packages: the first holds the files in FIRST_DIR (what the main screen reads), the
@@ -34,7 +38,7 @@ function writePackage(file, dir, names) {
     writePackage(`shape-puzzle-voice-${lang}.data`, assetDir, names.map((f) => `voice/${lang}/${f}`));
   }
 }
-for (const f of ['index.html', 'progress.js']) copyFileSync(join(pageDir, f), join(siteDir, f));
+for (const f of ['index.html', 'progress.js', 'update.js']) copyFileSync(join(pageDir, f), join(siteDir, f));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
 const manifest = JSON.parse(readFileSync(join(pageDir, 'manifest.webmanifest'), 'utf8'));
 for (const size of [192, 256, 512]) {
@@ -46,6 +50,7 @@ for (const size of [192, 256, 512]) {
 }
 writeFileSync(join(siteDir, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
+<<<<<<< HEAD
 // The voice packages stay out of the list the worker fetches when it installs.
 const isVoice = (f) => f.startsWith('shape-puzzle-voice-');
 const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.') && !isVoice(f)).sort();
@@ -57,3 +62,25 @@ const worker = readFileSync(join(pageDir, 'sw.js.in'), 'utf8')
   .replace('@VERSION@', version)
   .replace('@FILES@', JSON.stringify(['./', ...files]));
 writeFileSync(join(siteDir, 'sw.js'), worker);
+=======
+writeWorker(siteDir, pageDir);
+
+// sw.js for what is in the site now: every file, its SHA-256, and a version named by them all.
+// Also run alone (node make-site.mjs --worker SITE_DIR PAGE_DIR), as the tests do for a build
+// laid over another.
+function writeWorker(siteDir, pageDir) {
+  const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort();
+  const all = createHash('sha256'), hashes = {};
+  for (const f of files) {
+    const bytes = readFileSync(join(siteDir, f));
+    all.update(f).update(bytes);
+    hashes[f] = createHash('sha256').update(bytes).digest('hex');
+  }
+  hashes['./'] = hashes['index.html'];
+  const worker = readFileSync(join(pageDir, 'sw.js.in'), 'utf8')
+    .replace('@VERSION@', all.digest('hex').slice(0, 12))
+    .replace('@FILES@', JSON.stringify(['./', ...files]))
+    .replace('@HASHES@', JSON.stringify(hashes));
+  writeFileSync(join(siteDir, 'sw.js'), worker);
+}
+>>>>>>> e011442 (Service worker: every start asks for a new version; each file is checked against the worker's list of SHA-256 sums before a version installs, so a half deploy is never taken; a new version waits while an earlier one plays and takes over at the next start (page/update.js); browser test of a build laid over another)

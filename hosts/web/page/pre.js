@@ -223,7 +223,10 @@ Module.shapeFirstFrame = function() {
 // so it starts only once the game shows: alongside the start, it slows it.
 function registerWorker() {
   if ('serviceWorker' in navigator && !Module.shapeTestMode) {
-    navigator.serviceWorker.register('sw.js').catch(function(e) { console.warn('no offline copy (' + e + ')'); });
+    // Every start asks the server for a new version (the browser's own check can wait a day).
+    navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'})
+      .then(function(registration) { return registration.update(); })
+      .catch(function(e) { console.warn('no offline copy, or no new version (' + e + ')'); });
   }
 }
 

@@ -1,0 +1,69 @@
+// A new build laid over the old one reaches a returning player: every start asks for it, it
+// installs while the old one plays on, and takes over whole at the next start. A deploy half
+// done (the new page and worker, the old script) is never taken: the old version stays whole
+// until the new one is all there.
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {check, evaluate, gotoGame, openPage, root, run, serve, waitFor, webBuild} from './browser.mjs';
+
+const pageDir = join(root, 'hosts', 'web', 'page');
+
+await run('web update', async ({browser}) => {
+  const site = mkdtempSync(join(tmpdir(), 'shape-puzzle-site-'));
+  cpSync(join(webBuild, 'site'), site, {recursive: true});
+  const script = readFileSync(join(site, 'shape-puzzle.js'), 'utf8');
+  // Build N: the page says which it is, and so does its script; the worker lists them.
+  const build = (n, scriptToo = true) => {
+    const page = readFileSync(join(pageDir, 'index.html'), 'utf8').replace('<head>', `<head>\n<meta name="build" content="${n}">`);
+    writeFileSync(join(site, 'index.html'), page);
+    writeFileSync(join(site, 'shape-puzzle.js'), `window.shapeBuild = ${n};\n` + script);
+    execFileSync(process.execPath, [join(pageDir, 'make-site.mjs'), '--worker', site, pageDir]);
+    if (!scriptToo) writeFileSync(join(site, 'shape-puzzle.js'), `window.shapeBuild = ${n - 1};\n` + script);
+  };
+  const server = await serve(site);
+  try {
+    build(1);
+    const page = await openPage(browser, server.url);
+    await waitFor(page, 'navigator.serviceWorker.controller !== null', 'the first worker');
+    const shown = async () => evaluate(page, `[Number(document.querySelector('meta[name=build]').content), window.shapeBuild]`);
+    const waiting = () => evaluate(page, 'navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))');
+    const installed = async (what) => {
+      for (let i = 0; i < 600 && !(await waiting()); ++i) await evaluate(page, 'new Promise((r) => setTimeout(r, 100))');
+      check(await waiting(), `${what} never installed`);
+    };
+
+    build(2);
+    // The start that finds build 2 installs it and plays build 1 to its end.
+    await gotoGame(page, server.url);
+    await installed('build 2');
+    check(JSON.stringify(await shown()) === '[1,1]', `the start that found build 2 shows ${await shown()}`);
+    // The next start is build 2, page and script.
+    await gotoGame(page, server.url);
+    await waitFor(page, `document.querySelector('meta[name=build]').content === '2'`, 'build 2 at the next start');
+    await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'build 2 to start');
+    check(JSON.stringify(await shown()) === '[2,2]', `after the switch: ${await shown()}`);
+
+    // Half a deploy: build 3's page and worker, build 2's script. Never taken, however often.
+    build(3, false);
+    for (let i = 0; i < 3; ++i) {
+      await gotoGame(page, server.url);
+      await evaluate(page, 'navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {})');
+      check(JSON.stringify(await shown()) === '[2,2]', `start ${i + 1} of a half deploy shows ${await shown()}`);
+    }
+    check(!(await waiting()), 'a half deploy was installed');
+    // The deploy done: build 3 at the start after the one that finds it.
+    build(3);
+    await gotoGame(page, server.url);
+    await installed('build 3');
+    await gotoGame(page, server.url);
+    await waitFor(page, `document.querySelector('meta[name=build]').content === '3'`, 'build 3 at the next start');
+    await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'build 3 to start');
+    check(JSON.stringify(await shown()) === '[3,3]', `after the deploy: ${await shown()}`);
+    check(!page.consoleLines.some((l) => /pageerror|abort/i.test(l)), page.consoleLines.join('\n'));
+  } finally {
+    server.stop();
+    rmSync(site, {recursive: true, force: true});
+  }
+});
