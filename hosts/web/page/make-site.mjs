@@ -50,30 +50,20 @@ for (const size of [192, 256, 512]) {
 }
 writeFileSync(join(siteDir, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
-<<<<<<< HEAD
-// The voice packages stay out of the list the worker fetches when it installs.
-const isVoice = (f) => f.startsWith('shape-puzzle-voice-');
-const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.') && !isVoice(f)).sort();
-const hash = createHash('sha256');
-// The voices count towards the version, so that a changed line replaces the kept one.
-for (const f of readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort()) hash.update(f).update(readFileSync(join(siteDir, f)));
-const version = hash.digest('hex').slice(0, 12);
-const worker = readFileSync(join(pageDir, 'sw.js.in'), 'utf8')
-  .replace('@VERSION@', version)
-  .replace('@FILES@', JSON.stringify(['./', ...files]));
-writeFileSync(join(siteDir, 'sw.js'), worker);
-=======
 writeWorker(siteDir, pageDir);
 
-// sw.js for what is in the site now: every file, its SHA-256, and a version named by them all.
-// Also run alone (node make-site.mjs --worker SITE_DIR PAGE_DIR), as the tests do for a build
-// laid over another.
+// sw.js for what is in the site now: every file but the voice packages (fetched only once a
+// parent turns Voice on), each one's SHA-256, and a version named by them all, the voices too
+// (a changed line replaces the kept one). Also run alone (node make-site.mjs --worker SITE_DIR
+// PAGE_DIR), as the tests do for a build laid over another.
 function writeWorker(siteDir, pageDir) {
-  const files = readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort();
-  const all = createHash('sha256'), hashes = {};
-  for (const f of files) {
+  const isVoice = (f) => f.startsWith('shape-puzzle-voice-');
+  const all = createHash('sha256'), hashes = {}, files = [];
+  for (const f of readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort()) {
     const bytes = readFileSync(join(siteDir, f));
     all.update(f).update(bytes);
+    if (isVoice(f)) continue;
+    files.push(f);
     hashes[f] = createHash('sha256').update(bytes).digest('hex');
   }
   hashes['./'] = hashes['index.html'];
@@ -83,4 +73,3 @@ function writeWorker(siteDir, pageDir) {
     .replace('@HASHES@', JSON.stringify(hashes));
   writeFileSync(join(siteDir, 'sw.js'), worker);
 }
->>>>>>> e011442 (Service worker: every start asks for a new version; each file is checked against the worker's list of SHA-256 sums before a version installs, so a half deploy is never taken; a new version waits while an earlier one plays and takes over at the next start (page/update.js); browser test of a build laid over another)
