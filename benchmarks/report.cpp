@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     std::optional<double> mainThread;
     for (const char* screen : {"select", "board", "main", "drag"})
         if (auto v = figure(window(screen), "main_pct")) mainThread = std::max(mainThread.value_or(0), *v);
+    // The X server's busiest moving screen.
+    std::optional<double> server;
+    for (const char* screen : {"board", "main", "drag"})
+        if (auto v = figure(window(screen), "server_pct")) server = std::max(server.value_or(0), *v);
     const std::string start = "BM_Start/render:%d/iterations:1/repeats:21/manual_time";
     auto startRun = [&](int render) {
         char s[128];
@@ -121,14 +125,17 @@ int main(int argc, char** argv) {
         {"5 peak RSS, empty EGL program", figure("BM_EglBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
         {"5 peak RSS, EGL program drawing one quad", figure("BM_EglDrawBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
         {"6 window CPU, level select (nothing moves)", figure(window("select"), "cpu_pct"), "%", Rule::AtMost, 1},
-        {"6 window CPU, level 1, the pieces rock", figure(window("board"), "cpu_pct"), "%", Rule::AtMost, 35},
-        {"6 window CPU, main screen, confetti", figure(window("main"), "cpu_pct"), "%", Rule::AtMost, 60},
-        {"6 window CPU, a piece dragged round the board", figure(window("drag"), "cpu_pct"), "%", Rule::AtMost, 35},
+        {"6 window CPU, level 1, the pieces rock", figure(window("board"), "cpu_pct"), "%", Rule::AtMost, 6},
+        {"6 window CPU, the same at 1920 x 1080", figure(window("board@1920x1080"), "cpu_pct"), "%", Rule::Info, {}},
+        {"6 window CPU, the same at 2560 x 1440", figure(window("board@2560x1440"), "cpu_pct"), "%", Rule::AtMost, 12},
+        {"6 window CPU, main screen, confetti", figure(window("main"), "cpu_pct"), "%", Rule::AtMost, 12},
+        {"6 window CPU, a piece dragged round the board", figure(window("drag"), "cpu_pct"), "%", Rule::AtMost, 10},
         {"6 window main thread, busiest screen", mainThread, "%", Rule::AtMost, 10},
+        {"6 X server, busiest moving screen", server, "%", Rule::AtMost, 2},
     };
     // With a baseline build measured alongside (window_bench --baseline), its figures too.
     std::vector<Row> extra;
-    for (const char* screen : {"select", "board", "main", "drag"})
+    for (const char* screen : {"select", "board", "main", "drag", "board@1920x1080", "board@2560x1440"})
         if (auto v = figure(before(screen), "cpu_pct"))
             extra.push_back({std::string("6 baseline build, window CPU, ") + screen, v, "%", Rule::Info, {}});
     std::vector<Row> all = rows;

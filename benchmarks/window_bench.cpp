@@ -1,16 +1,18 @@
 // CPU of the windowed game, in percent of one core, read from the process's own accounting
 // (/proc/PID/stat: utime + stime of every thread; /proc/PID/task/PID/stat: the main thread)
-// while it sits on one screen. The window is 1024 × 768 on an Xvfb of its own, drawn by
-// Mesa's llvmpipe; xdotool clicks and drags in it as a player would.
+// while it sits on one screen, and the X server's CPU beside it. The window is 1024 × 768 (or
+// the size after a screen's @) on an Xvfb of its own, drawn by Mesa's llvmpipe; xdotool
+// clicks and drags in it as a player would.
 //
 //   window_bench [--game PATH] [--baseline PATH] [--seconds S] [--runs N] [--screens a,b]
 //                [--out FILE.json]
 //
 // Screens: select (level select, nothing moves), board (level 1, the panel's pieces rock),
 // main (the main screen with its confetti), drag (level 1 with a piece carried round the
-// board all the time). With --baseline another build is measured too, each of its runs right
-// after the same run of the game, so the machine's load falls on both alike. Writes medians
-// as Google Benchmark JSON for the bench report, and every run on standard output.
+// board all the time); "board@2560x1440" is the board in a window of that size. With
+// --baseline another build is measured too, each of its runs right after the same run of the
+// game, so the machine's load falls on both alike. Writes medians as Google Benchmark JSON for
+// the bench report, and every run on standard output.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -42,7 +44,7 @@ struct Options {
     std::string baseline;
     double seconds = 20;
     int runs = 3;
-    std::vector<std::string> screens{"select", "board", "main", "drag"};
+    std::vector<std::string> screens{"select", "board", "main", "drag", "board@1920x1080", "board@2560x1440"};
     std::string out;
 };
 
