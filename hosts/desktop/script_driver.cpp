@@ -15,7 +15,7 @@
 
 namespace host {
 
-int runScript(const Options& options, const std::vector<ScriptCommand>& commands, std::ostream& out) {
+int runScript(const Options& options, const CommandSource& next, std::ostream& out) {
     std::unique_ptr<OffscreenTarget> target;
     if (options.render) {
         chooseRasterThreads(options.width, options.height);
@@ -53,8 +53,18 @@ int runScript(const Options& options, const std::vector<ScriptCommand>& commands
     hooks.screenshot = [&](const ScriptCommand& c) { return target && target->screenshot(c.path); };
     CommandLoop loop(*engine, log, out, std::move(hooks));
     self = &loop;
-    if (!loop.run(commands)) return 0;
+    for (auto batch = next(*engine); !batch.empty(); batch = next(*engine))
+        if (!loop.run(batch)) return 0;
     return loop.failed() ? 1 : 0;
+}
+
+int runScript(const Options& options, const std::vector<ScriptCommand>& commands, std::ostream& out) {
+    bool given = false;
+    return runScript(options, [&](core::Engine&) {
+        if (given) return std::vector<ScriptCommand>{};
+        given = true;
+        return commands;
+    }, out);
 }
 
 }  // namespace host
