@@ -102,6 +102,7 @@ struct Page {
     bool tabHidden = false;
     bool upright = false;  // the page held taller than wide
     std::string scene;     // the running screen's class, as the page last heard it
+    bool resting = false;  // whether the game rests, as the page last heard it
     bool sizeChanged = false;
     bool ended = false;
     int width = 0, height = 0;  // canvas pixels
@@ -143,13 +144,20 @@ void checkEnded() {
     EM_ASM({ Module.shapeEnded(); });
 }
 
-// The page keeps the screen awake in levels (page/awake.js): it hears each change of screen.
+// The page keeps the screen awake in levels (page/awake.js): it hears each change of screen,
+// and when the game starts or ends a rest (nobody plays).
 void tellScene() {
     const core::Layer* screen = page->engine ? page->engine->runningScreen() : nullptr;
     const std::string name = screen ? std::string(screen->screenName()) : std::string();
-    if (name == page->scene) return;
-    page->scene = name;
-    EM_ASM({ if (Module.shapeScene) Module.shapeScene(UTF8ToString($0)); }, name.c_str());
+    if (name != page->scene) {
+        page->scene = name;
+        EM_ASM({ if (Module.shapeScene) Module.shapeScene(UTF8ToString($0)); }, name.c_str());
+    }
+    const bool resting = page->engine && page->engine->resting();
+    if (resting != page->resting) {
+        page->resting = resting;
+        EM_ASM({ if (window.shapePuzzle.awake) window.shapePuzzle.awake.rest($0); }, resting ? 1 : 0);
+    }
 }
 
 // Every handler ends here: whatever the game did may have stored progress or ended it.

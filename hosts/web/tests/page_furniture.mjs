@@ -2,7 +2,7 @@
 // held upright pauses the game under the turn-the-phone picture and turning it goes on where it
 // was; the full-screen button enters and leaves full screen and lies over none of the game's
 // buttons (and an installed app has none); the screen wake lock is held in a level only, let
-// go when the tab hides or the phone is held upright, and taken again on return.
+// go when the tab hides, the phone is held upright or the game rests, and taken again on return.
 import {Fingers, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
 
 const phoneUpright = {width: 390, height: 844, deviceScaleFactor: 2, hasTouch: true, isMobile: true};
@@ -135,14 +135,20 @@ await run('web page furniture', async ({server, browser}) => {
     await page.setViewport({width: 1024, height: 768, hasTouch: true});
     await waitFor(page, 'window.shapePuzzle.awake.held', 'the lock taken again when turned');
 
-    await evaluate(page, 'window.shapePuzzle.awake.rest(true)');
-    await waitFor(page, '!window.shapePuzzle.awake.held', 'the lock let go while the game rests');
-    await evaluate(page, 'window.shapePuzzle.awake.rest(false)');
-    await waitFor(page, 'window.shapePuzzle.awake.held', 'the lock taken again after a rest');
-
     await fingers.tap(950, 630);
     await until(page, (d) => d.scene === 'LevelScreen', 'back on level select');
     await waitFor(page, '!window.shapePuzzle.awake.held', 'the lock let go out of the level');
     check(!page.consoleLines.some((l) => /pageerror|abort/i.test(l)), page.consoleLines.join('\n'));
+    await page.close();
+
+    // Nobody plays for three minutes: the game rests and the screen may go dark; the next
+    // touch wakes it, and the lock is taken again. On the test clock, in a small window so
+    // that the frames draw quickly.
+    const idle = await openPage(browser, server.url + '?test&level=1', {width: 256, height: 192});
+    await waitFor(idle, 'window.shapePuzzle.awake.held', 'the wake lock in a level on the test clock');
+    await evaluate(idle, 'window.shapePuzzle.runScript("wait 185")');
+    check(!(await evaluate(idle, 'window.shapePuzzle.awake.held')), 'the lock is held while the game rests');
+    await evaluate(idle, 'window.shapePuzzle.runScript("tap 500 400")');
+    await waitFor(idle, 'window.shapePuzzle.awake.held && window.shapePuzzle.awake.taken === 2', 'the lock taken again after the rest');
   }
 });
