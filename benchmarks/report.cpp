@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
         {"5 peak RSS, empty EGL program", figure("BM_EglBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
         {"5 peak RSS, EGL program drawing one quad", figure("BM_EglDrawBaselinePeakMemory/iterations:1/repeats:3/manual_time", "peak_rss_MB"), "MB", Rule::Info, {}},
         {"6 window CPU, level select (nothing moves)", figure(window("select"), "cpu_pct"), "%", Rule::AtMost, 1},
+        {"6 window CPU, level 1 resting (nobody played)", figure(window("rest"), "cpu_pct"), "%", Rule::AtMost, 1},
         {"6 window CPU, level 1, the pieces rock", figure(window("board"), "cpu_pct"), "%", Rule::AtMost, 6},
         {"6 window CPU, the same at 1920 x 1080", figure(window("board@1920x1080"), "cpu_pct"), "%", Rule::Info, {}},
         {"6 window CPU, the same at 2560 x 1440", figure(window("board@2560x1440"), "cpu_pct"), "%", Rule::AtMost, 12},

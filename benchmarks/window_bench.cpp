@@ -9,7 +9,9 @@
 //
 // Screens: select (level select, nothing moves), board (level 1, the panel's pieces rock),
 // main (the main screen with its confetti), drag (level 1 with a piece carried round the
-// board all the time); "board@2560x1440" is the board in a window of that size. With
+// board all the time), rest (level 1 resting, as after 3 minutes without play: --rest-after
+// brings it on after 2 s; a baseline build is not measured there); "board@2560x1440" is the
+// board in a window of that size. With
 // --baseline another build is measured too, each of its runs right after the same run of the
 // game, so the machine's load falls on both alike. Writes medians as Google Benchmark JSON for
 // the bench report, and every run on standard output.
@@ -44,7 +46,7 @@ struct Options {
     std::string baseline;
     double seconds = 20;
     int runs = 3;
-    std::vector<std::string> screens{"select", "board", "main", "drag", "board@1920x1080", "board@2560x1440"};
+    std::vector<std::string> screens{"select", "board", "main", "drag", "board@1920x1080", "board@2560x1440", "rest"};
     std::string out;
 };
 
@@ -182,7 +184,8 @@ public:
             sx = std::atof(size.c_str()) / 1024, sy = std::atof(size.c_str() + x + 1) / 768;
             args.insert(args.end(), {"--size", size});
         }
-        if (screen == "board" || screen == "drag") args.insert(args.end(), {"--level", "1"});
+        if (screen == "board" || screen == "drag" || screen == "rest") args.insert(args.end(), {"--level", "1"});
+        if (screen == "rest") args.insert(args.end(), {"--rest-after", "2"});
         const pid_t pid = spawn(args, env_);
         const std::string window = xdotool({"search", "--sync", "--pid", std::to_string(pid)});
         const std::string id = split(window, '\n').empty() ? "" : split(window, '\n').front();
@@ -288,6 +291,8 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= o.runs; ++run)
         for (const auto& screen : o.screens)
             for (const Build& b : builds) {
+                // An older build has no --rest-after to ask for.
+                if (b.label == "baseline" && screen.starts_with("rest")) continue;
                 const Sample s = measurer.measure(b.path, screen);
                 samples[b.label + "/" + screen].push_back(s);
                 std::printf("run %d %-8s %-15s total %6.1f %%  main thread %5.1f %%  X server %5.1f %%\n", run,
@@ -301,6 +306,7 @@ int main(int argc, char** argv) {
     for (const Build& b : builds)
         for (const auto& screen : o.screens) {
             const auto& v = samples[b.label + "/" + screen];
+            if (v.empty()) continue;
             std::vector<double> total, main, server;
             for (const Sample& s : v) total.push_back(s.total), main.push_back(s.main), server.push_back(s.server);
             const std::string name = std::string(b.label == "game" ? "BM_WindowCpu/" : "BM_WindowCpuBaseline/") + screen;

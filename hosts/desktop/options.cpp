@@ -33,6 +33,7 @@ bool parseSize(std::string_view s, int& w, int& h) {
 void printUsage() {
     std::fputs(
         "usage: shape-puzzle [--size WxH] [--fullscreen] [--mute] [--settings PATH] [--assets DIR] [--voice DIR]\n"
+        "                    [--level N] [--rest-after SECONDS]\n"
         "       shape-puzzle --script FILE|- [--seed N] [--settings PATH] [--size WxH] [--render] [--level N]\n"
         "       shape-puzzle --version\n",
         stderr);
@@ -77,6 +78,12 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             const char* v = value();
             if (!v || !parseWhole(v, o.level) || o.level < 1 || o.level > content::kLevelCount)
                 return bad(("--level needs a level from 1 to " + std::to_string(content::kLevelCount)).c_str());
+        } else if (arg == "--rest-after") {
+            const char* v = value();
+            int seconds = 0;
+            if (!v || !parseWhole(v, seconds) || seconds < 1 || seconds > 86400)
+                return bad("--rest-after needs a whole number of seconds from 1 to 86400");
+            o.restAfter = seconds;
         } else if (arg == "--render") {
             o.render = true;
         } else if (arg == "--mute") {

@@ -21,6 +21,9 @@ struct Options {
     bool mute = false;
     bool fullscreen = false;
     int level = 0;  // start straight in this level (1 … 17)
+    // Seconds without input before the game rests, in place of the parents' 3 minutes (for
+    // measuring a resting window without waiting for it).
+    std::optional<int> restAfter;
 };
 
 // Nullopt after printing what is wrong to stderr.

@@ -175,6 +175,7 @@ int runWindow(const Options& given) {
     {
         auto running = startGame(std::move(start));
         core::Engine& engine = *running;
+        if (options.restAfter) engine.setRestAfter(*options.restAfter);
 
         WindowInput input(engine);
         auto present = [&] {
