@@ -186,6 +186,23 @@ bool Engine::frame(double dt) {
     return renderer_->drawFrame(drawList_);
 }
 
+bool Engine::drawStill(double settle) {
+    if (!running_) return false;
+    walk_.clear();
+    collect(*running_, walk_);
+    UpdatePass::begin();
+    for (Node* node : walk_)
+        if (!node->retired()) node->stepActions(settle);
+    UpdatePass::end();
+    destroyRetiredNodes();
+    renderer_->forgetFrame();
+    drawList_.quads.clear();
+    drawList_.designSize = windowSize();
+    buildDrawList(*running_, drawList_);
+    if (policy_ == ResolutionPolicy::ShowAll) fitEvenly(drawList_);
+    return renderer_->drawFrame(drawList_);
+}
+
 const DrawList& Engine::drawList() { return drawList_; }
 
 // Widens the list's area to the surface's proportions with the design area in the middle, and

@@ -114,6 +114,11 @@ public:
     // Asks the host to finish; the loop stops at once.
     void end();
     bool ended() const { return ended_; }
+    // For a host that cannot quit (a browser page), once the game has ended: the running
+    // screen's actions are run `settle` seconds on, so whatever was dropping or growing in
+    // lands, and the whole screen is drawn once more, from scratch. Timers do not run, so the
+    // screen stays. False when nothing was drawn.
+    bool drawStill(double settle);
 
     void stopLoop() { looping_ = false; }
     void startLoop() { looping_ = true; }

@@ -135,12 +135,19 @@ void syncSettingsIfChanged() {
     EM_ASM({ Module.shapeSaveProgress(); });
 }
 
+constexpr double kEndSettle = 2.0;  // longer than the main screen's drop-in and grow
+
 void checkEnded() {
     if (!page->engine || !page->engine->ended() || page->ended) return;
     page->ended = true;
     page->engine->settings().flush();
     syncSettingsIfChanged();
-    if (!page->testMode) emscripten_cancel_main_loop();
+    // A page cannot quit: it keeps a calm picture, the screen whole and still (the page dims
+    // it and offers to play again), never one frozen half-drawn.
+    if (!page->testMode) {
+        page->engine->drawStill(kEndSettle);
+        emscripten_cancel_main_loop();
+    }
     EM_ASM({ Module.shapeEnded(); });
 }
 

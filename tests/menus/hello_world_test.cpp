@@ -215,3 +215,26 @@ TEST(HelloWorld, BackKeyEndsAtOnceEvenWithLevelSelectPending) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page cannot quit: ended early, in the middle of the title's drop and Play's growth, the
+// last picture is the main screen whole and still, not frozen half-way.
+TEST(HelloWorld, EndedMidwayItsStillPictureShowsTheScreenWhole) {
+    testing_support::GameHarness h;
+    h.frames(6);
+    h.back();
+    ASSERT_TRUE(h.engine().ended());
+    auto& s = dynamic_cast<game::HelloWorld&>(h.screen());
+    ASSERT_GT(s.titleSprite->y(), 545) << "still dropping";
+    ASSERT_LT(s.playButton->scaleX(), 0.5f) << "still growing";
+    const size_t drawnBefore = h.engine().drawList().quads.size();
+    h.engine().drawStill(2.0);
+    EXPECT_FLOAT_EQ(s.titleSprite->y(), 540);
+    EXPECT_GT(s.playButton->scaleX(), 0.85f);
+    EXPECT_EQ(h.screenName(), "HelloWorld") << "no timer ran: the screen stays";
+    EXPECT_GE(h.engine().drawList().quads.size(), drawnBefore) << "drawn whole";
+    EXPECT_FALSE(h.engine().frame(1.0 / 60)) << "and still: the loop stays stopped";
+}
+
+}  // namespace
