@@ -49,7 +49,7 @@ inline constexpr std::array kParentsRows{
     ParentsRowDef{.name = "volume", .icon = "volume", .line = "Sound effects (touch to change)",
                   .kind = RowKind::Choice, .key = option_key::kVolume, .choices = {"full", "quiet", "off"},
                   .graded = true, .engineOption = true},
-    ParentsRowDef{.name = "afresh", .icon = "afresh", .line = "Start afresh: clear every star",
+    ParentsRowDef{.name = "afresh", .icon = "afresh", .line = "Start afresh: hold 3 s to clear every star",
                   .kind = RowKind::Afresh},
     ParentsRowDef{.name = "voice", .icon = "voice", .line = "Voice: names each shape, praises, guides",
                   .key = option_key::kVoice},
