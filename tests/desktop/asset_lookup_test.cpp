@@ -39,6 +39,8 @@ TEST(AssetLookup, BuildTreeThenInstalledLayoutFromTheExecutablesFolder) {
         {"build tree", "build", {"build/assets"}, "build/assets"},
         {"installed under a prefix", "opt/x/bin", {"opt/x/bin", "opt/x/share/shape-puzzle"}, "opt/x/share/shape-puzzle"},
         {"Debian's games folder", "usr/games", {"usr/games", "usr/share/shape-puzzle"}, "usr/share/shape-puzzle"},
+        // A build tree inside a prefix that also has the installed pack: the build tree's own first.
+        {"build tree beside an installed pack", "opt/x/bin", {"opt/x/bin/assets", "opt/x/share/shape-puzzle"}, "opt/x/bin/assets"},
         // Nothing there: the installed place, so the warnings name where the pack belongs.
         {"nothing installed", "usr/bin", {"usr/bin"}, "usr/share/shape-puzzle"},
         // A file called assets is not a pack.

@@ -373,7 +373,7 @@ const core::Sprite& silhouetteOf(GameHarness& h, int rank) {
 TEST(GentleDrops, ReachOfASnap) {
     // Offsets from the silhouette's centre, worked out from its own box. Level 1's silhouettes
     // are large (the box reaches past 60); level 9's sixth is small (60 reaches past the box).
-    enum Where { Twenty, TwentyFive, BoxCorner, PastBoxAndSixty, FiftyFiveRight, SixtyTwoRight };
+    enum Where { Twenty, TwentyFive, BoxCorner, PastBoxAndSixty, FiftyFiveRight, SixtyTwoRight, DiagonalFiftySeven, DiagonalSixtyFour };
     const struct {
         const char* name;
         int level, rank;
@@ -386,6 +386,10 @@ TEST(GentleDrops, ReachOfASnap) {
         {"past the box and past 60", 1, 1, PastBoxAndSixty, false, false},
         {"55 units off a small silhouette, past its box", 9, 6, FiftyFiveRight, false, true},
         {"62 units off a small silhouette", 9, 6, SixtyTwoRight, false, false},
+        // The reach is a circle: on the diagonal 45 units each way is 64 off, outside it,
+        // though inside a 60-unit square.
+        {"57 units off a small silhouette, on the diagonal", 9, 6, DiagonalFiftySeven, false, true},
+        {"64 units off a small silhouette, on the diagonal", 9, 6, DiagonalSixtyFour, false, false},
     };
     for (const auto& c : cases)
         for (bool on : {false, true}) {
@@ -402,11 +406,13 @@ TEST(GentleDrops, ReachOfASnap) {
                 case PastBoxAndSixty: at = {std::max(box.maxX, centre.x + 60) + 2, centre.y}; break;
                 case FiftyFiveRight: at.x += 55; break;
                 case SixtyTwoRight: at.x += 62; break;
+                case DiagonalFiftySeven: at = at + core::Vec2{40, 40}; break;
+                case DiagonalSixtyFour: at = at + core::Vec2{45, 45}; break;
             }
             if (c.where == BoxCorner) {
                 ASSERT_GT(std::hypot(at.x - centre.x, at.y - centre.y), 60);
             }
-            if (c.where == FiftyFiveRight) {
+            if (c.where == FiftyFiveRight || c.where == DiagonalFiftySeven || c.where == DiagonalSixtyFour) {
                 ASSERT_FALSE(box.contains(at));
             }
             h->takeAudio();
