@@ -244,6 +244,7 @@ void toggle(cairo_t* cr, double cx, double cy, bool on) {
 
 // Where a row is held: an empty ring at its right end, which the hold ring fills.
 void holdMark(cairo_t* cr, double cx, double cy) {
+    cairo_new_path(cr);  // the line's text leaves a current point behind
     cairo_arc(cr, cx, cy, 26, 0, 2 * kPi);
     setColor(cr, kOff);
     cairo_set_line_width(cr, 6);
