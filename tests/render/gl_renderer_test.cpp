@@ -3,6 +3,7 @@
 
 #include "engine/render/gl_renderer.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -452,6 +453,29 @@ TEST_F(RendererTest, AFramePreparedAheadComesOutTheSame) {
             EXPECT_TRUE(draw().rgba == before.rgba) << "a later frame differs";
             EXPECT_FALSE(turned.rgba == before.rgba);
         }
+}
+
+// A surface that does not keep its pixels, on a driver that refuses the colour target (here:
+// one wider than any texture may be): every frame must be drawn whole, or the parts left
+// undrawn would show whatever the surface held.
+TEST_F(RendererTest, WithTheColourTargetRefusedEveryFrameIsWhole) {
+    render::GlRenderer& r = *surface.renderer;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    ASSERT_GT(maxSide, 0);
+    r.setSurfaceKeepsPixels(false);
+    r.setViewportSize(int(maxSide) + 1, 384);
+    auto& moving = image("red.png", {300, 400});
+    image("quadrants.png", {700, 300}).setScale(2, 2);
+    const int warnings = core::warningCount();
+    const size_t partialBefore = r.framesPartial(), drawnBefore = r.framesDrawn();
+    for (int i = 0; i < 6; ++i) {
+        moving.setPosition({300 + 10.0f * float(i), 400});
+        draw();
+    }
+    EXPECT_EQ(r.framesDrawn(), drawnBefore + 6) << "each frame changed something";
+    EXPECT_EQ(r.framesPartial(), partialBefore) << "a frame was drawn only in part";
+    EXPECT_EQ(core::warningCount(), warnings + 1) << "the refusal is said once";
 }
 
 // Once uploaded, an image read from a file lives in the driver only; a lost context reads the
