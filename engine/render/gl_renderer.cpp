@@ -490,6 +490,13 @@ void GlRenderer::presentTarget() {
     stats_.drawCalls = calls;
 }
 
+void GlRenderer::upload(const core::Texture& texture) {
+    if (!canDraw()) return;
+    uint64_t serial = 0;
+    bool opaque = false;
+    textureFor(&texture, serial, opaque);
+}
+
 GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque) {
     upload = 0;
     opaque = true;  // the white texture

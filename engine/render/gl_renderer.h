@@ -65,6 +65,8 @@ public:
     // Starts what the first frame needs without waiting for the driver, so the GPU compiles
     // while the game loads. Optional: the first frame makes whatever is still missing.
     void prepare();
+    // Uploads `texture` now rather than at its first draw (nothing without a context).
+    void upload(const core::Texture& texture);
     // Draws `list` (see core::Renderer); false when nothing changed or there is no context.
     bool drawFrame(const core::DrawList& list) override;
     // The surface's pixels are not to be trusted: the next frame is whole.

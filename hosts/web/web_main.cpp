@@ -103,6 +103,10 @@ struct Page {
     bool upright = false;  // the page held taller than wide
     std::string scene;     // the running screen's class, as the page last heard it
     bool resting = false;  // whether the game rests, as the page last heard it
+    // Level select's pictures, decoded and uploaded as they streamed in (sp_warm); held until
+    // a screen past the main one has taken them.
+    std::vector<std::shared_ptr<core::Texture>> warm;
+    bool soundsDue = false;  // the rest's sounds are in, to be decoded after the next frame
     bool sizeChanged = false;
     bool ended = false;
     int width = 0, height = 0;  // canvas pixels
@@ -158,6 +162,7 @@ void tellScene() {
     const std::string name = screen ? std::string(screen->screenName()) : std::string();
     if (name != page->scene) {
         page->scene = name;
+        if (page->host.restIn) page->warm.clear();  // the new screen holds what it uses
         EM_ASM({ if (Module.shapeScene) Module.shapeScene(UTF8ToString($0)); }, name.c_str());
     }
     const bool resting = page->engine && page->engine->resting();
@@ -398,6 +403,8 @@ void markFirstFrame() {
     EM_ASM({ Module.shapeFirstFrame(); });
 }
 
+void preloadSounds();
+
 void tick() {
     if (!live() || page->fingers.inBackground()) return;
     pollGamepads();
@@ -410,6 +417,10 @@ void tick() {
     page->engine->frame(dt);
     markFirstFrame();
     afterInput();
+    if (page->soundsDue) {
+        page->soundsDue = false;
+        preloadSounds();
+    }
 }
 
 bool makeContext() {
@@ -478,10 +489,21 @@ EMSCRIPTEN_KEEPALIVE const char* sp_run_script(const char* script) {
 
 // The second data package is in the file system (page/pre.js): screens past the main one
 // may open (a Play pressed meanwhile opens level select at the next frame).
+// One of level select's pictures is in /assets while the rest still comes (page/pre.js):
+// decoded and uploaded now, so opening level select at the last byte costs about a frame.
+// Returns whether it did.
+EMSCRIPTEN_KEEPALIVE int sp_warm(const char* name) {
+    if (!web::page || !web::page->engine || web::page->host.restIn || !name) return 0;
+    auto texture = web::page->engine->textures().get(name);
+    web::page->renderer.upload(*texture);
+    web::page->warm.push_back(std::move(texture));
+    return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE void sp_rest_in() {
     if (!web::page || web::page->host.restIn) return;
     web::page->host.restIn = true;
-    web::preloadSounds();
+    web::page->soundsDue = true;  // after the frame that may open level select
 }
 
 // A pointer sample (page/pointer.js): phase 0 down, 1 move, 2 up, 3 cancelled; CSS pixels.

@@ -1,6 +1,8 @@
 // Lays out the site beside the compiled game: the page, its manifest and icon, and a service
 // worker that lists every file under a version named by their contents.
-// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR ICON_DIR FIRST_DIR
+// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR ICON_DIR FIRST_DIR [EARLY]
+// EARLY: names, comma-separated (a * stands for any run of characters), that lead the second
+// package, in that order, marked for the page to decode as soon as they are in (level select's).
 // ICON_DIR: the application icons assetgen draws (hicolor/NxN/apps/*.png); the home screen
 // takes the large ones. Without them the Play button's picture stands in.
 import {createHash} from 'node:crypto';
@@ -11,14 +13,15 @@ if (process.argv[2] === '--worker') {
   writeWorker(process.argv[3], process.argv[4]);
   process.exit(0);
 }
-const [pageDir, siteDir, assetDir, iconDir, firstDir] = process.argv.slice(2);
+const [pageDir, siteDir, assetDir, iconDir, firstDir, early = ''] = process.argv.slice(2);
 
 // The data packages: the first holds the files in FIRST_DIR (what the main screen reads), the
 // second every other asset but the voices, then one package of voices a language. Layout: a 4-byte little-endian length, a JSON list of
-// [name, size], then the files' bytes (page/pre.js writes them into /assets).
-function writePackage(file, dir, names) {
+// [name, size] ([name, size, 1] for a picture to decode at once), then the files' bytes
+// (page/pre.js writes each into /assets as soon as its bytes are in).
+function writePackage(file, dir, names, warm = new Set()) {
   const blobs = names.map((f) => readFileSync(join(dir, f)));
-  const index = Buffer.from(JSON.stringify(names.map((f, i) => [f, blobs[i].length])));
+  const index = Buffer.from(JSON.stringify(names.map((f, i) => warm.has(f) ? [f, blobs[i].length, 1] : [f, blobs[i].length])));
   const length = Buffer.alloc(4);
   length.writeUInt32LE(index.length);
   writeFileSync(join(siteDir, file), Buffer.concat([length, index, ...blobs]));
@@ -29,7 +32,14 @@ function writePackage(file, dir, names) {
   writePackage('shape-puzzle.data', firstDir, firstNames);
   // Files only: the voices, a folder a language, are not part of these two packages.
   const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) && !e.name.startsWith('.'));
-  writePackage('shape-puzzle-rest.data', assetDir, rest.map((e) => e.name).sort());
+  const restNames = rest.map((e) => e.name).sort();
+  // Level select's files first, in the order given, then the others by name.
+  const patterns = early.split(',').filter((p) => p).map((p) =>
+    new RegExp('^' + p.split('*').map((part) => part.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('.*') + '$'));
+  const leading = patterns.flatMap((re) => restNames.filter((f) => re.test(f)));
+  const warm = new Set(leading);
+  writePackage('shape-puzzle-rest.data', assetDir, [...warm, ...restNames.filter((f) => !warm.has(f))],
+               new Set([...warm].filter((f) => f.endsWith('.png'))));
   // The voices: one package a language, fetched only once a parent turns Voice on, so the
   // first visit does not carry them. The service worker keeps each once it has come.
   const voiceDir = join(assetDir, 'voice');

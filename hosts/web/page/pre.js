@@ -71,7 +71,8 @@ Module.preInit.push(function() {
 });
 
 // A file's bytes; an HTTP error fails like a lost network. With `onChunk`, the bytes are read
-// as they arrive and each piece so far is shown to it (a Uint8Array of the bytes received).
+// as they arrive: onChunk(received, joined), where joined() gives every byte so far as one
+// Uint8Array and joined.last the piece just in.
 function fetchBytes(url, init, onChunk) {
   return fetch(url, init).then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
@@ -88,6 +89,7 @@ function fetchBytes(url, init, onChunk) {
         if (step.done) return joined().buffer;
         chunks.push(step.value);
         received += step.value.length;
+        joined.last = step.value;
         onChunk(received, joined);
         return next();
       });
@@ -106,23 +108,65 @@ function packageSize(bytes) {
   return index.reduce(function(sum, entry) { return sum + entry[1]; }, 4 + length);
 }
 
-// The rest's progress for page/ring.js: bytes received of the whole.
-var restTotal = 0;
+// The rest as it streams in: each file goes into /assets as soon as its bytes are in, and the
+// pictures the index marks (level select's, first in the package) are decoded by the game
+// straight after (sp_warm), so the last byte leaves little to do. Also reports bytes received
+// of the whole to page/ring.js.
+var restTotal = 0, restStream = null;
 function restChunk(received, joined) {
-  if (!restTotal) restTotal = packageSize(joined());
+  var s = restStream;
+  if (!s) {
+    var all = joined();
+    restTotal = packageSize(all);
+    if (!restTotal) {
+      if (Module.shapeRestProgress) Module.shapeRestProgress(received, 0);
+      return;
+    }
+    var length = new DataView(all.buffer, all.byteOffset, 4).getUint32(0, true);
+    s = restStream = {bytes: new Uint8Array(restTotal), index: JSON.parse(new TextDecoder().decode(all.subarray(4, 4 + length))),
+                      have: 0, next: 0, offset: 4 + length};
+    s.bytes.set(all.subarray(0, Math.min(all.length, restTotal)));
+    s.have = all.length;
+  } else {
+    var chunk = joined.last;
+    if (s.have < restTotal) s.bytes.set(chunk.subarray(0, restTotal - s.have), s.have);
+    s.have += chunk.length;
+  }
+  while (s.next < s.index.length && s.offset + s.index[s.next][1] <= s.have) {
+    var entry = s.index[s.next++];
+    writeAsset(entry[0], s.bytes.subarray(s.offset, s.offset + entry[1]));
+    s.offset += entry[1];
+    if (entry[2]) warm(entry[0]);
+  }
   if (Module.shapeRestProgress) Module.shapeRestProgress(received, restTotal);
+}
+function writeAsset(name, bytes) {
+  var slash = name.lastIndexOf('/');
+  if (slash > 0) FS.mkdirTree('/assets/' + name.slice(0, slash));  // voice/LANG/
+  FS.writeFile('/assets/' + name, bytes);
+}
+// One picture a task, so a frame is not held up by many. sp.warmed: those done, for the tests.
+var warmQueue = [];
+sp.warmed = [];
+function warm(name) {
+  warmQueue.push(name);
+  if (warmQueue.length === 1) setTimeout(warmNext, 0);
+}
+function warmNext() {
+  var name = warmQueue.shift();
+  if (name && sp.ready && !restWritten && Module.ccall('sp_warm', 'number', ['string'], [name])) sp.warmed.push(name);
+  if (warmQueue.length) setTimeout(warmNext, 0);
 }
 
 // A package (make-site.mjs): a 4-byte little-endian length, a JSON list of [name, size], then
 // the files' bytes. Written into /assets.
-function writePackage(buffer) {
+// `from`: the files before it are written already.
+function writePackage(buffer, from) {
   var view = new DataView(buffer), length = view.getUint32(0, true);
   var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
   var offset = 4 + length;
-  index.forEach(function(entry) {
-    var slash = entry[0].lastIndexOf('/');
-    if (slash > 0) FS.mkdirTree('/assets/' + entry[0].slice(0, slash));  // voice/LANG/
-    FS.writeFile('/assets/' + entry[0], new Uint8Array(buffer, offset, entry[1]));
+  index.forEach(function(entry, i) {
+    if (i >= (from || 0)) writeAsset(entry[0], new Uint8Array(buffer, offset, entry[1]));
     offset += entry[1];
   });
 }
@@ -136,8 +180,11 @@ var restBytes = null;
 var restWritten = false;
 function writeRest(buffer) {
   if (restWritten) return;
-  writePackage(buffer);
+  // What streamed in is written already, unless the stream was not this buffer's.
+  writePackage(buffer, restStream && restStream.have === buffer.byteLength ? restStream.next : 0);
   restWritten = true;
+  restStream = null;
+  warmQueue = [];
   Module.shapeRestIn = true;
   sp.restIn = performance.now();
   if (Module.shapeRestProgress) Module.shapeRestProgress(buffer.byteLength, buffer.byteLength);
@@ -146,7 +193,7 @@ var restTries = 0;
 function restFailed(error) {
   console.warn('the game\'s files: cannot load the rest (' + error + '); trying again');
   restBytes = new Promise(function(resolve) { setTimeout(resolve, Math.min(5000, 250 * ++restTries)); })
-    .then(function() { restTotal = 0; return fetchBytes('shape-puzzle-rest.data', {cache: 'no-store'}, restChunk); });
+    .then(function() { restTotal = 0; restStream = null; return fetchBytes('shape-puzzle-rest.data', {cache: 'no-store'}, restChunk); });
   return restBytes;
 }
 function whenRest(then) {

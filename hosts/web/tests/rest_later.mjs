@@ -3,8 +3,17 @@
 // network throttled to 1.6 Mbit/s the rest takes some 14 s: a tap on Play meanwhile gets its
 // click and its press at once, then a ring over the button fills with the rest's bytes as they
 // come, and level select opens by itself once they are in. A hide and a show meanwhile reach
-// the game at once.
-import {Fingers, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
+// the game at once. Level select's pictures lead the rest: each is written in and decoded as
+// soon as its bytes are in, so they are ready before the last byte.
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {Fingers, check, dump, evaluate, openPage, run, until, waitFor, webBuild} from './browser.mjs';
+
+// A data package's list of [name, size] (page/make-site.mjs).
+function packageIndex(file) {
+  const bytes = readFileSync(join(webBuild, 'site', file));
+  return JSON.parse(bytes.subarray(4, 4 + bytes.readUInt32LE(0)).toString());
+}
 
 // Chromium's network conditions, as a slow mobile line.
 const kBytesPerSecond = 1.6e6 / 8;
@@ -24,7 +33,7 @@ await run('web rest later', async ({server, browser}) => {
   check(asked, 'the second package was never asked for');
   check(!(await evaluate(page, '!!window.Module.shapeRestIn')), 'the rest is in already: no slow visit');
   check(d.scene === 'HelloWorld', `the game starts on ${d.scene}`);
-  const files = await evaluate(page, "FS.readdir('/assets').filter((f) => f[0] !== '.')");
+  const files = packageIndex('shape-puzzle.data').map((e) => e[0]);
   // Everything the main screen shows, and its clicks, come from the first package.
   const shown = [...new Set(d.nodes.map((n) => n.image).filter(Boolean))];
   const needed = [...shown, 'play_btn_click.mp3', 'nextPreviousBtnClick.mp3', 'holdRing1.png', 'holdRing12.png'];
@@ -66,15 +75,23 @@ await run('web rest later', async ({server, browser}) => {
 
   // The rest comes: the ring fills as it does, and level select opens by itself.
   const fractions = [];
+  let early = {warmed: [], files: 0, fraction: 0};
   for (;;) {
     const p = await evaluate(page, 'new Promise((r) => setTimeout(() => r(window.shapePuzzle.restProgress.fraction || 0), 250))');
     if (fractions[fractions.length - 1] !== p) fractions.push(p);
-    if (await evaluate(page, '!!window.Module.shapeRestIn')) break;
+    const seen = await evaluate(page, `window.Module.shapeRestIn ? null : {warmed: window.shapePuzzle.warmed.slice(),
+      files: FS.readdir('/assets').length, fraction: window.shapePuzzle.restProgress.fraction || 0}`);
+    if (!seen) break;
+    early = seen;
   }
   check(fractions.filter((f) => f > 0 && f < 1).length >= 3, `the ring hardly moved: ${fractions}`);
   check(fractions.every((f, i) => i === 0 || f >= fractions[i - 1]), `the ring went back: ${fractions}`);
   d = await until(page, (d) => d.scene === 'LevelScreen', 'level select once the rest is in');
   check(!(await evaluate(page, "document.body.classList.contains('waiting')")), 'the ring stays on level select');
+  const pictures = [...new Set(d.nodes.map((n) => n.image).filter(Boolean))];
+  const cold = pictures.filter((f) => !early.warmed.includes(f));
+  check(cold.length === 0 && early.fraction < 1, `not decoded before the last byte (at ${early.fraction}): ${cold}`);
+  check(early.files > files.length + pictures.length, `only ${early.files} files written in before the last byte`);
   calls = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(mark);
   check(calls.filter((c) => c === 'play play_btn_click.mp3').length === 1 && calls.includes('play nextPreviousBtnClick.mp3'),
         `the way to level select: ${calls}`);
