@@ -154,7 +154,7 @@ void Engine::noteInput() {
     resting_ = false;
 }
 
-bool Engine::frame(double dt) {
+bool Engine::frame(double dt, bool draw) {
     if (!looping_ || ended_) return false;
     if (resting_) {
         // Held still: the clock runs, the picture and everything on it wait for the next input.
@@ -179,6 +179,9 @@ bool Engine::frame(double dt) {
         const Layer* screen = running_->screen();
         if (!screen || screen->settled()) resting_ = true;
     }
+    // A skipped picture leaves the last list as it was: drawAgain and the renderer's diff see
+    // what is on the surface.
+    if (!draw && !resting_) return false;
     drawList_.quads.clear();
     drawList_.designSize = windowSize();
     if (running_) buildDrawList(*running_, drawList_);
@@ -201,6 +204,12 @@ bool Engine::drawStill(double settle) {
     buildDrawList(*running_, drawList_);
     if (policy_ == ResolutionPolicy::ShowAll) fitEvenly(drawList_);
     return renderer_->drawFrame(drawList_);
+}
+
+bool Engine::onlyIdleMotion() const {
+    if (resting_ || pending_ || !running_ || idle_ < kIdleMotionAfter) return false;
+    const Layer* screen = running_->screen();
+    return !screen || screen->settled();
 }
 
 const DrawList& Engine::drawList() { return drawList_; }

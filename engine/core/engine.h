@@ -133,10 +133,19 @@ public:
     // One frame of `dt` seconds: scene change, timers, actions, particles, clean-up, drawing.
     // Does nothing while the loop is stopped or after end. Returns whether the renderer drew a
     // new picture, which the host then presents; a frame that looks like the last draws none.
-    bool frame(double dt);
+    // With `draw` false the frame steps everything the same and draws nothing (a host skipping
+    // a picture, see onlyIdleMotion); the frame a rest begins on is still drawn.
+    bool frame(double dt, bool draw = true);
     // Seconds of frames run so far.
     double time() const { return time_; }
     uint64_t frames() const { return frames_; }
+
+    // Whether nothing but the screen's idle motions (rocking, confetti) changes the picture: no
+    // input for kIdleMotionAfter seconds of frames, no scene change pending, the screen's own flow
+    // settled. A host may then draw only every second frame: they move too slowly to need more.
+    bool onlyIdleMotion() const;
+    // Long enough for what an input starts and settled() does not see (a snap, a burst) to end.
+    static constexpr double kIdleMotionAfter = 1.0;
 
     // ---- input, handed to the running screen ----
     void touches(TouchPhase phase, std::span<const TouchInput> touches);

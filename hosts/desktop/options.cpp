@@ -33,7 +33,7 @@ bool parseSize(std::string_view s, int& w, int& h) {
 void printUsage() {
     std::fputs(
         "usage: shape-puzzle [--size WxH] [--fullscreen] [--mute] [--settings PATH] [--assets DIR] [--voice DIR]\n"
-        "                    [--level N] [--rest-after SECONDS]\n"
+        "                    [--level N] [--rest-after SECONDS] [--every-frame]\n"
         "       shape-puzzle --script FILE|- [--seed N] [--settings PATH] [--size WxH] [--render] [--level N]\n"
         "       shape-puzzle --version\n",
         stderr);
@@ -84,6 +84,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             if (!v || !parseWhole(v, seconds) || seconds < 1 || seconds > 86400)
                 return bad("--rest-after needs a whole number of seconds from 1 to 86400");
             o.restAfter = seconds;
+        } else if (arg == "--every-frame") {
+            o.everyFrame = true;
         } else if (arg == "--render") {
             o.render = true;
         } else if (arg == "--mute") {

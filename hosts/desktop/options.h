@@ -24,6 +24,8 @@ struct Options {
     // Seconds without input before the game rests, in place of the parents' 3 minutes (for
     // measuring a resting window without waiting for it).
     std::optional<int> restAfter;
+    // Draw slow idle motions every frame too (for measuring what drawing them every second saves).
+    bool everyFrame = false;
 };
 
 // Nullopt after printing what is wrong to stderr.

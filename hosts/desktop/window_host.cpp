@@ -195,12 +195,14 @@ int runWindow(const Options& given) {
         Uint64 last = SDL_GetPerformanceCounter();
         FramePacer pacer([&] { return double(SDL_GetPerformanceCounter()) / ticksPerSecond; },
                          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
+        int slowFrames = 0;  // frames in a row with only idle motion
         while (!quit && !engine.ended()) {
             SDL_Event event;
             // In the background nothing draws, nor while the game rests: sleep until the window
             // comes back or the next input.
             const bool asleep = input.inBackground() || engine.resting();
             bool have = asleep ? SDL_WaitEvent(&event) : SDL_PollEvent(&event);
+            const bool anyEvent = have;
             while (have && !quit) {
                 // Uncovered: what the window showed may be gone, and a still screen would
                 // never draw it again.
@@ -235,8 +237,12 @@ int runWindow(const Options& given) {
             }
 
             const Uint64 now = SDL_GetPerformanceCounter();
+            // Slow idle motions are drawn every second frame; the game still steps every frame,
+            // and an event (a touch, an uncovered window) is drawn in the frame it arrives.
+            slowFrames = !options.everyFrame && !anyEvent && engine.onlyIdleMotion() ? slowFrames + 1 : 0;
+            const bool draw = slowFrames % 2 == 0;
             // A frame that looks like the last one draws nothing and is not presented.
-            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()))) present();
+            if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()), draw)) present();
             last = now;
             // Frames fall due on a grid of the frame interval, presented or not.
             pacer.waitForNextFrame(engine.frameInterval());

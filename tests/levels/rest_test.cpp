@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,54 @@ TEST(Rest, AKeyWakesAndActsAndTheParentsCanTurnItOff) {
         h.wait(kRest + 60);
         EXPECT_FALSE(h.engine().resting());
     }
+}
+
+// Slow idle motions: a host may skip drawing every second frame while only they change.
+TEST(IdleMotion, OnlyOnceTheFlowHasRunAndASecondPassedWithoutInput) {
+    GameHarness h;
+    h.startLevel(2);
+    h.frames(1);
+    EXPECT_FALSE(h.engine().onlyIdleMotion()) << "the pieces fall in";
+    int frames = 0;
+    while (!h.engine().onlyIdleMotion() && frames < 600) h.frames(1), ++frames;
+    EXPECT_GE(frames / 60.0, std::max(game::kTuning.entryDone(), core::Engine::kIdleMotionAfter) - 2.0 / 60)
+        << "after the entry fall, and a second after the start";
+    EXPECT_LE(frames / 60.0, game::kTuning.entryDone() + core::Engine::kIdleMotionAfter + 2.0 / 60);
+    EXPECT_TRUE(scene(h).settled());
+
+    // A skipped picture steps the game the same and draws nothing; the next one draws.
+    const size_t drawn = h.renderer().frames;
+    const float rotation = piece(h, 1).rotation();
+    const double t = h.engine().time();
+    EXPECT_FALSE(h.engine().frame(1.0 / 60, false));
+    EXPECT_EQ(h.renderer().frames, drawn);
+    EXPECT_NE(piece(h, 1).rotation(), rotation) << "still rocking";
+    EXPECT_NEAR(h.engine().time(), t + 1.0 / 60, 1e-9);
+    h.frames(1);
+    EXPECT_EQ(h.renderer().frames, drawn + 1);
+
+    // A touch is drawn at once, and so is what it starts for a second after it ends.
+    const core::Vec2 at = level_play::pickPoint(h, 1);
+    h.down(at.x, at.y);
+    EXPECT_FALSE(h.engine().onlyIdleMotion());
+    h.wait(3);
+    EXPECT_TRUE(h.engine().onlyIdleMotion()) << "a finger held still moves nothing";
+    h.move(at.x + 40, at.y);
+    EXPECT_FALSE(h.engine().onlyIdleMotion());
+    h.up(at.x + 40, at.y);
+    h.wait(core::Engine::kIdleMotionAfter - 2.0 / 60);
+    EXPECT_FALSE(h.engine().onlyIdleMotion()) << "a second after the finger lifts";
+    h.wait(0.5);
+    EXPECT_TRUE(h.engine().onlyIdleMotion());
+
+    // Never while the celebration runs, nor while resting.
+    level_play::placeAll(h);
+    h.wait(game::kTuning.celebrationEnd - 1);
+    EXPECT_FALSE(h.engine().onlyIdleMotion());
+    h.engine().setRestAfter(0.5);
+    h.wait(3);
+    ASSERT_TRUE(h.engine().resting());
+    EXPECT_FALSE(h.engine().onlyIdleMotion());
 }
 
 }  // namespace

@@ -335,15 +335,18 @@ protected:
     // Runs `n` frames; after every `every`-th the surface must show exactly what a whole
     // redraw of that frame's list gives. On a surface that keeps its pixels, a window that
     // showed only the areas each drawn frame names (drawnAreas) must show it too.
-    void checkedFrames(int n, int every = 1) {
+    // With `skipIdle`, frames with only idle motion are drawn every second one, as the window does.
+    void checkedFrames(int n, int every = 1, bool skipIdle = false) {
         render::GlRenderer& r = *surface.renderer;
         // Frames drawn elsewhere (a level started, a tap) named areas nobody kept.
         if (r.framesDrawn() != drawnSeen) shown = {};
         for (int i = 1; i <= n && !HasFailure(); ++i) {
             const size_t before = r.framesPartial();
-            if (engine->frame(kFrame)) presented.insert(presented.end(), r.drawnAreas().begin(), r.drawnAreas().end());
+            const bool draw = !skipIdle || !engine->onlyIdleMotion() || i % 2 == 0;
+            skipped += !draw;
+            if (engine->frame(kFrame, draw)) presented.insert(presented.end(), r.drawnAreas().begin(), r.drawnAreas().end());
             partial += r.framesPartial() > before;
-            if (i % every) continue;
+            if (i % every || !draw) continue;
             const core::Image got = surface.read();
             r.forgetFrame();
             r.drawFrame(engine->drawList());
@@ -382,7 +385,7 @@ protected:
     core::Image shown;                      // what the last check saw
     std::vector<render::PixelBox> presented;  // the areas drawn since
     size_t drawnSeen = 0;
-    int checked = 0, partial = 0;
+    int checked = 0, partial = 0, skipped = 0;
 };
 
 TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
@@ -422,6 +425,17 @@ TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
     }
     EXPECT_GT(partial, checked / 4) << "partial frames should be common: " << partial << " of " << checked;
     std::cout << checked << " frames compared, " << partial << " partial\n";
+}
+
+TEST_P(Redraw, IdleMotionDrawnEverySecondFrameShowsWhatWholeFramesShow) {
+    SCOPED_TRACE("main screen: the confetti");
+    checkedFrames(150, 1, true);
+    SCOPED_TRACE("level 3: rocking, then a tap on the board and rocking again");
+    startLevel(3);
+    checkedFrames(240, 1, true);
+    tap(512, 384);
+    checkedFrames(120, 1, true);
+    EXPECT_GT(skipped, 100) << "idle frames were skipped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, Redraw, ::testing::Bool(), [](const auto& info) {
