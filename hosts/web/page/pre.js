@@ -72,7 +72,8 @@ Module.preInit.push(function() {
 
 // A file's bytes; an HTTP error fails like a lost network. With `onChunk`, the bytes are read
 // as they arrive: onChunk(received, joined), where joined() gives every byte so far as one
-// Uint8Array and joined.last the piece just in.
+// Uint8Array and joined.last the piece just in. onChunk may return a function that gives the
+// whole at the end: it keeps the bytes itself from then on.
 function fetchBytes(url, init, onChunk) {
   return fetch(url, init).then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
@@ -84,13 +85,15 @@ function fetchBytes(url, init, onChunk) {
       chunks = [all];
       return all;
     };
+    var kept = null;  // what onChunk keeps the bytes in, once it does
     var next = function() {
       return reader.read().then(function(step) {
-        if (step.done) return joined().buffer;
-        chunks.push(step.value);
+        if (step.done) return kept ? kept() : joined().buffer;
+        if (!kept) chunks.push(step.value);
         received += step.value.length;
         joined.last = step.value;
-        onChunk(received, joined);
+        kept = onChunk(received, joined) || kept;
+        if (kept) chunks = [];
         return next();
       });
     };
@@ -139,6 +142,10 @@ function restChunk(received, joined) {
     if (entry[2]) warm(entry[0]);
   }
   if (Module.shapeRestProgress) Module.shapeRestProgress(received, restTotal);
+  return function() {
+    if (s.have < restTotal) throw new Error('the package is ' + s.have + ' bytes, its index says ' + restTotal);
+    return s.bytes.buffer;
+  };
 }
 function writeAsset(name, bytes) {
   var slash = name.lastIndexOf('/');
@@ -181,7 +188,7 @@ var restWritten = false;
 function writeRest(buffer) {
   if (restWritten) return;
   // What streamed in is written already, unless the stream was not this buffer's.
-  writePackage(buffer, restStream && restStream.have === buffer.byteLength ? restStream.next : 0);
+  writePackage(buffer, restStream && restStream.have >= buffer.byteLength ? restStream.next : 0);
   restWritten = true;
   restStream = null;
   warmQueue = [];
