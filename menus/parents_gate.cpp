@@ -1,6 +1,8 @@
 #include "parents_gate.h"
 
+#include "app/play_rules.h"
 #include "app/screens.h"
+#include "content/parents_words.h"
 #include "engine/core/sound_engine.h"
 
 namespace game {
@@ -27,7 +29,8 @@ bool ParentsGate::init() {
 
     const size_t asked = engine().random().next() % content::kGateQuestions.size();
     answer = content::kGateQuestions[asked].answer;
-    question = &addSprite("gateQuestion" + std::to_string(asked + 1) + ".png", place(540, 630), 1);
+    const std::string asks = "gateQuestion" + std::to_string(asked + 1) + ".png";
+    question = &addSprite(content::localizedPicture(asks, chosenLanguage(currentParentOptions())), place(540, 630), 1);
 
     for (size_t i = 0; i < slots.size(); ++i)
         slots[i] = &addSprite(slotImage(typed, i), place(452 + 120 * float(i), 470), 1);

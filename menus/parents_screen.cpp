@@ -5,6 +5,7 @@
 #include "app/play_rules.h"
 #include "app/save_problem_picture.h"
 #include "app/screens.h"
+#include "content/parents_words.h"
 #include "engine/core/sound_engine.h"
 
 namespace game {
@@ -25,7 +26,7 @@ core::Vec2 ParentsScreen::rowPlace(size_t index) {
 bool ParentsScreen::init() {
     initLayout();
     addSprite("bg_parents.png", windowCentre(), 0);
-    addSprite("parentsTitle.png", place(kRowX, 700), 1);
+    title = &addSprite(content::localizedPicture("parentsTitle.png", language()), place(kRowX, 700), 1);
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
     if (kParentsPages > 1) pageButton = &addSprite(parentsPagePicture(0), place(kPageButton.x, kPageButton.y), 1);
     showPage(0);
@@ -64,16 +65,33 @@ void ParentsScreen::showSaveProblem() {
         saveProblem = nullptr;
         return;
     }
-    std::string image = saveProblemPicture(settings.saveProblem());
-    if (!std::filesystem::exists(engine().textures().root() / image)) image = kSaveProblemFallback;
+    // The sentence in the screen's language, else in English, else the general one.
+    const auto drawn = [this](const std::string& file) {
+        return std::filesystem::exists(engine().textures().root() / file);
+    };
+    const std::string english = saveProblemPicture(settings.saveProblem());
+    std::string image = content::localizedPicture(english, language());
+    if (!drawn(image)) image = drawn(english) ? english : content::localizedPicture(kSaveProblemFallback, language());
+    if (!drawn(image)) image = kSaveProblemFallback;
     if (!saveProblem) saveProblem = &addSprite(image, place(kRowX, 28), 1);
     saveProblem->setTexture(engine().textures().get(image), image);
 }
 
 std::string ParentsScreen::rowImage(size_t index) const {
     const ParentsRowDef& def = kParentsRows[index];
-    if (def.kind != RowKind::Afresh) return parentsRowPicture(def, parentsRowValue(engine().settings(), def));
-    return offersStarsBack() ? "parentsRow_afresh_back.png" : "parentsRow_afresh.png";
+    const std::string file = def.kind != RowKind::Afresh ? parentsRowPicture(def, parentsRowValue(engine().settings(), def))
+                             : offersStarsBack()        ? "parentsRow_afresh_back.png"
+                                                        : "parentsRow_afresh.png";
+    return content::localizedPicture(file, language());
+}
+
+int ParentsScreen::language() const { return chosenLanguage(currentParentOptions()); }
+
+// After the Language row: the whole screen in the new language.
+void ParentsScreen::showLanguage() {
+    const std::string image = content::localizedPicture("parentsTitle.png", language());
+    title->setTexture(engine().textures().get(image), image);
+    for (size_t i = 0; i < rows.size(); ++i) showRow(i);
 }
 
 // The stars of the last Start afresh come back only while no star has been earned since: after
@@ -132,6 +150,7 @@ void ParentsScreen::touchRow(size_t index) {
     }
     showSaveProblem();
     if (def.engineOption) applyEngineOptions(engine(), currentParentOptions());
+    if (def.key == option_key::kLanguage) showLanguage();
     showRow(index);
 }
 

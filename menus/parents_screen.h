@@ -50,6 +50,9 @@ private:
     void showRow(size_t index);
     void holdAfresh(size_t index);
     void showSaveProblem();
+    int language() const;  // the screen's words: the chosen language, else the device's
+    void showLanguage();
+    core::Sprite* title = nullptr;
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,4 +153,51 @@ TEST(MenuArt, EverySaveProblemSentenceFitsItsBox) {
         ++measured;
     }
     EXPECT_GT(measured, 5u) << "the pictures were found";
+}
+
+// Each row of the parents' screen, in every language and state: its words end before the
+// switch, pill or hold mark at its right, and the title and the gate's questions stay inside
+// their pictures.
+TEST(MenuArt, EveryParentsRowsWordsEndBeforeItsControl) {
+    const std::vector<std::array<int, 3>> controls{
+        {0x3f, 0x9b, 0x5a}, {0xb4, 0xbc, 0xc4}, {0x4f, 0x7e, 0xa8}, {0xc0, 0x8a, 0x2e}};  // on, off, choice, amber
+    size_t rows = 0, others = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(asset_test::assetDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png") continue;
+        const bool row = name.starts_with("parentsRow_");
+        if (!row && !name.starts_with("parentsTitle") && !name.starts_with("gateQuestion")) continue;
+        SCOPED_TRACE(name);
+        const asset_test::Picture p = asset_test::loadFile(entry.path());
+        const InkBox ink = inkOf(p);
+        ASSERT_FALSE(ink.empty()) << "words are drawn";
+        if (!row) {
+            EXPECT_GE(ink.minX, 4);
+            EXPECT_LE(ink.maxX, p.width - 1 - 4);
+            ++others;
+            continue;
+        }
+        // The words: dark ink right of the icon.
+        int wordsEnd = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 80; x < p.width - 8; ++x) {
+                const uint8_t* c = p.at(x, y);
+                if (c[3] >= 200 && 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2] <= 95) wordsEnd = std::max(wordsEnd, x);
+            }
+        // The control: the first run of its colour wide enough not to be a letter's soft edge.
+        int controlStart = p.width, run = 0;
+        for (int x = p.width / 2; x < p.width && controlStart == p.width; ++x) {
+            const uint8_t* c = p.at(x, p.height / 2);
+            bool match = false;
+            for (const auto& k : controls)
+                match = match || (std::abs(c[0] - k[0]) <= 6 && std::abs(c[1] - k[1]) <= 6 && std::abs(c[2] - k[2]) <= 6);
+            run = match ? run + 1 : 0;
+            if (run == 6) controlStart = x - 5;
+        }
+        ASSERT_LT(controlStart, p.width) << "the row has its control";
+        EXPECT_LT(wordsEnd + 6, controlStart) << "the words run into the control";
+        ++rows;
+    }
+    EXPECT_GT(rows, 8u * 30) << "every language's rows were found";
+    EXPECT_GT(others, 8u * 10);
 }

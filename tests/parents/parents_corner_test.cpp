@@ -9,6 +9,7 @@
 
 #include "app/save_problem_picture.h"
 #include "app/screens.h"
+#include "content/parents_words.h"
 #include "content/voice_lines.h"
 #include "menus/hello_world.h"
 #include "parents_support.h"
@@ -87,6 +88,23 @@ TEST(ParentsGate, TheQuestionVariesAndItsPictureAsksForTheAnswerChecked) {
         for (int d = 0; d < 10; ++d) EXPECT_EQ(g.keys[size_t(d)]->imageName(), "gateKey" + std::to_string(d) + ".png");
     }
     EXPECT_GE(answers.size(), 4u);
+}
+
+// With a language chosen, the gate asks in it: the same sum, its picture drawn in that language.
+TEST(ParentsGate, AsksInTheChosenLanguage) {
+    for (int language : {1, 7}) {  // German, Polish
+        TempSettings settings;
+        settings.write({{std::string(game::option_key::kLanguage), language + 1}});
+        GameHarness h(withFile(settings));
+        openGate(h);
+        game::ParentsGate& g = gate(h);
+        bool asked = false;
+        for (size_t k = 0; k < content::kGateQuestions.size(); ++k)
+            if (g.question->imageName() == content::localizedPicture("gateQuestion" + std::to_string(k + 1) + ".png", language))
+                asked = content::kGateQuestions[k].answer == g.answer;
+        EXPECT_TRUE(asked) << g.question->imageName();
+        EXPECT_TRUE(std::filesystem::exists(testing_support::assetRoot() / g.question->imageName()));
+    }
 }
 
 TEST(ParentsGate, EachQuestionsAnswerIsItsSumWithTwoDigits) {
@@ -296,7 +314,11 @@ TEST(ParentsScreen, TheLanguageRowCyclesTheDeviceAndEachLanguageAndTheGameSpeaks
         const int expected = stored % (content::kLanguageCount + 1);
         EXPECT_EQ(settings.onDisk().at(std::string(game::option_key::kLanguage)), expected);
         const std::string word = expected ? std::string(content::kLanguages[size_t(expected - 1)].code) : "device";
-        EXPECT_EQ(p.row("language")->imageName(), "parentsRow_language_" + word + ".png");
+        // The screen's own words follow at once: this row, and the others on its page.
+        const int shown = expected ? expected - 1 : 0;
+        EXPECT_EQ(p.row("language")->imageName(), content::localizedPicture("parentsRow_language_" + word + ".png", shown));
+        EXPECT_EQ(p.row("voice")->imageName(), content::localizedPicture("parentsRow_voice_on.png", shown));
+        EXPECT_TRUE(std::filesystem::exists(testing_support::assetRoot() / p.row("language")->imageName()));
     }
     // Italian, then back to the main screen: it greets in Italian.
     for (int i = 0; i < 5; ++i) tapNode(h, *p.row("language"));

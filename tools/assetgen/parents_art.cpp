@@ -6,10 +6,13 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "app/save_problem_picture.h"
 #include "content/gate_questions.h"
+#include "content/parents_words.h"
 #include "content/voice_lines.h"
 #include "menus/parents_rows.h"
 #include "engine/core/settings_store.h"
@@ -31,7 +34,6 @@ constexpr int kRingSide = 140, kRingFrames = 12, kRestRingSide = 116;
 constexpr int kPageWidth = 150, kPageHeight = 84;
 constexpr int kQuestionWidth = 800, kQuestionHeight = 130;
 constexpr int kKeySide = 126, kSlotWidth = 100, kSlotHeight = 110;
-constexpr const char* kGatePrompt = "For grown-ups: type the answer to";
 
 void text(cairo_t* cr, std::string_view s, double x, double cy, double size, Rgb color, bool bold, bool centred) {
     const std::string t(s);
@@ -50,9 +52,10 @@ void text(cairo_t* cr, std::string_view s, double x, double cy, double size, Rgb
     cairo_restore(cr);
 }
 
-double textWidth(cairo_t* cr, const std::string& s, double size) {
+double textWidth(cairo_t* cr, const std::string& s, double size, bool bold = true) {
     cairo_save(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
@@ -80,6 +83,31 @@ void fittedText(cairo_t* cr, std::string_view s, double cx, double cy, double ma
     const double gap = two * 1.17 / 2;
     text(cr, first, cx, cy - gap, two, color, true, true);
     text(cr, second, cx, cy + gap, two, color, true, true);
+}
+
+// One line at `size` if it fits in maxWidth, else a little smaller; a line that would need to
+// shrink further stops the build, so a translation that is too long is shortened, never cut.
+void lineText(cairo_t* cr, std::string_view s, double x, double cy, double size, double maxWidth, Rgb color, bool bold,
+              bool centred) {
+    const std::string t(s);
+    for (double at = size; at >= size * 0.84; at -= 0.5)
+        if (textWidth(cr, t, at, bold) <= maxWidth) return text(cr, t, x, cy, at, color, bold, centred);
+    throw std::runtime_error("\"" + t + "\" is too long for its picture: shorten it in content/parents_words.cpp");
+}
+
+// The words of `key` in `language`, from the translation table; a missing key stops the build.
+std::string words(std::string_view key, int language) {
+    const std::string_view* w = content::findParentsWords(key, language);
+    if (!w) throw std::runtime_error("no words for \"" + std::string(key) + "\" in content/parents_words.cpp");
+    return std::string(*w);
+}
+
+// A sum such as "seven plus eight", word by word in `language`.
+std::string sum(std::string_view english, int language) {
+    std::istringstream in{std::string(english)};
+    std::string out, w;
+    while (in >> w) out += (out.empty() ? "" : " ") + words("sum." + w, language);
+    return out;
 }
 
 void panel(cairo_t* cr, double w, double h, Rgb fill, Rgb edge) {
@@ -252,22 +280,32 @@ void holdMark(cairo_t* cr, double cx, double cy) {
 }
 
 // The word of a three-way choice in a pill at the row's right end.
+// Wide enough for a language's own name ("Nederlands"), growing leftwards from the end.
+double pillWidth(std::string_view word) { return std::max(130.0, 15.0 * double(word.size()) + 24); }
+
 void choice(cairo_t* cr, double cx, double cy, std::string_view word, Rgb fill) {
-    // Wide enough for a language's own name ("Nederlands"), growing leftwards from the end.
-    const double w = std::max(130.0, 15.0 * double(word.size()) + 24), h = 46;
+    const double w = pillWidth(word), h = 46;
     cx -= (w - 130) / 2;
     roundedRect(cr, cx - w / 2, cy - h / 2, w, h, h / 2);
     setColor(cr, fill);
     cairo_fill(cr);
-    text(cr, word, cx, cy, 24, hex(0xffffff), true, true);
+    lineText(cr, word, cx, cy, 24, w - 18, hex(0xffffff), true, true);
 }
 
-NamedPicture row(std::string file, std::string_view iconName, std::string line, std::function<void(cairo_t*)> end) {
-    return {std::move(file), kRowWidth, kRowHeight, [iconName, line, end](Canvas& c) {
+// Where a row's words must end: before the switch, the pill or the hold mark at its right.
+constexpr double kToggleLeft = kRowWidth - 70 - 48, kHoldLeft = kRowWidth - 70 - 30;
+double pillLeft(std::string_view word) {
+    const double w = pillWidth(word);
+    return kRowWidth - 85 - (w - 130) / 2 - w / 2;
+}
+
+NamedPicture row(std::string file, std::string_view iconName, std::string line, double endLeft,
+                 std::function<void(cairo_t*)> end) {
+    return {std::move(file), kRowWidth, kRowHeight, [iconName, line, endLeft, end](Canvas& c) {
                 cairo_t* cr = c.cr();
                 panel(cr, kRowWidth, kRowHeight, kPanel, kEdge);
                 icon(cr, iconName, 46, kRowHeight / 2.0, 52);
-                text(cr, line, 90, kRowHeight / 2.0, 25, kText, false, false);
+                lineText(cr, line, 90, kRowHeight / 2.0, 25, endLeft - 12 - 90, kText, false, false);
                 if (end) end(cr);
             }};
 }
@@ -362,6 +400,66 @@ void pageArrow(Canvas& c, size_t page, size_t pages) {
     }
 }
 
+// The pictures with words, in `language`: the title, each row in each state and each sentence
+// of a failed save. English keeps the plain names.
+void parentsWordsPictures(std::vector<NamedPicture>& out, int language) {
+    const auto named = [language](const std::string& file) { return content::localizedPicture(file, language); };
+    const std::string title = words("title", language);
+    out.push_back({named("parentsTitle.png"), 700, 90, [title](Canvas& c) {
+                       lineText(c.cr(), title, 350, 45, 52, 680, kText, true, true);
+                   }});
+
+    // One picture per row and state, from the screen's own table.
+    for (const game::ParentsRowDef& r : game::kParentsRows) {
+        const std::string line = words("row." + std::string(r.name), language);
+        // The rows table's own line is the English one: the two must not drift apart.
+        if (r.kind != game::RowKind::Afresh && words("row." + std::string(r.name), 0) != r.line)
+            throw std::runtime_error("row \"" + std::string(r.name) + "\": its line differs from content/parents_words.cpp");
+        if (r.kind == game::RowKind::Toggle) {
+            for (int on : {1, 0})
+                out.push_back(row(named(game::parentsRowPicture(r, on)), r.icon, line, kToggleLeft,
+                                  [on](cairo_t* cr) { toggle(cr, kRowWidth - 70, kRowHeight / 2.0, on); }));
+        } else if (r.kind == game::RowKind::Choice) {
+            const size_t n = r.choiceCount();
+            for (size_t v = 0; v < n; ++v) {
+                // The language row's values are codes; each language is shown by its own name.
+                const bool ownName = r.key == game::option_key::kLanguage && v > 0;
+                const std::string word = ownName ? std::string(content::kLanguages[v - 1].ownName)
+                                                 : words("choice." + std::string(r.choices[v]), language);
+                const Rgb fill = !r.graded ? kChoice : v == 0 ? kOn : v + 1 == n ? kOff : hex(0xc08a2e);
+                out.push_back(row(named(game::parentsRowPicture(r, int(v))), r.icon, line, pillLeft(word),
+                                  [word, fill](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, word, fill); }));
+            }
+        }
+    }
+    out.push_back(row(named("parentsRow_afresh.png"), "afresh", words("row.afresh", language), kHoldLeft,
+                      [](cairo_t* cr) { holdMark(cr, kRowWidth - 70, kRowHeight / 2.0); }));
+    const std::string undo = words("choice.undo", language);
+    out.push_back(row(named("parentsRow_afresh_back.png"), "afresh", words("row.afresh_back", language), pillLeft(undo),
+                      [undo](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, undo, kChoice); }));
+
+    // Every sentence the settings store gives for a failed save, each as a line of its own.
+    std::set<std::string> sentences;
+    for (int err = 0; err < 256; ++err) sentences.insert(core::saveProblemFor(err));
+    for (const std::string& s : core::otherSaveProblems()) sentences.insert(s);
+    auto note = [](std::string sentence) {
+        return [sentence](Canvas& c) {
+            panel(c.cr(), kRowWidth, kNoteHeight, hex(0xfbe9e6), hex(0xc0493a));
+            fittedText(c.cr(), sentence, kRowWidth / 2.0, kNoteHeight / 2.0, kRowWidth - 2 * kNoteMargin,
+                       kNoteHeight - 8, 23, hex(0x8a2a1e));
+        };
+    };
+    const auto inLanguage = [language](const std::string& english) {
+        const std::string_view* w = content::translateEnglish(english, language);
+        if (!w) throw std::runtime_error("no words for the sentence \"" + english + "\" in content/parents_words.cpp");
+        return std::string(*w);
+    };
+    for (const std::string& s : sentences)
+        out.push_back({named(game::saveProblemPicture(s)), kRowWidth, kNoteHeight, note(inLanguage(s))});
+    out.push_back({named(game::kSaveProblemFallback), kRowWidth, kNoteHeight,
+                   note(inLanguage(game::kSaveProblemFallbackSentence))});
+}
+
 }  // namespace
 
 std::vector<NamedPicture> parentsPictures() {
@@ -383,15 +481,17 @@ std::vector<NamedPicture> parentsPictures() {
                        panel(c.cr(), 84, 84, hex(0xc3c9cf), hex(0xa3abb3));
                        padlock(c.cr(), 42, 40, 46, hex(0xe9ecef));
                    }});
-    for (size_t k = 0; k < content::kGateQuestions.size(); ++k) {
-        const std::string words = content::kGateQuestions[k].words;
-        out.push_back({"gateQuestion" + std::to_string(k + 1) + ".png", kQuestionWidth, kQuestionHeight, [words](Canvas& c) {
-                           cairo_t* cr = c.cr();
-                           panel(cr, kQuestionWidth, kQuestionHeight, kPanel, kEdge);
-                           text(cr, kGatePrompt, kQuestionWidth / 2.0, 40, 28, kText, false, true);
-                           text(cr, words, kQuestionWidth / 2.0, 90, 40, kText, true, true);
-                       }});
-    }
+    for (int lang = 0; lang < content::kLanguageCount; ++lang)
+        for (size_t k = 0; k < content::kGateQuestions.size(); ++k) {
+            const std::string prompt = words("gate.prompt", lang), asks = sum(content::kGateQuestions[k].words, lang);
+            out.push_back({content::localizedPicture("gateQuestion" + std::to_string(k + 1) + ".png", lang), kQuestionWidth,
+                           kQuestionHeight, [prompt, asks](Canvas& c) {
+                               cairo_t* cr = c.cr();
+                               panel(cr, kQuestionWidth, kQuestionHeight, kPanel, kEdge);
+                               lineText(cr, prompt, kQuestionWidth / 2.0, 40, 28, kQuestionWidth - 40, kText, false, true);
+                               lineText(cr, asks, kQuestionWidth / 2.0, 90, 40, kQuestionWidth - 40, kText, true, true);
+                           }});
+        }
     for (int d = 0; d <= 9; ++d) {
         out.push_back({"gateKey" + std::to_string(d) + ".png", kKeySide, kKeySide, [d](Canvas& c) {
                            panel(c.cr(), kKeySide, kKeySide, hex(0xffffff), kEdge);
@@ -404,50 +504,10 @@ std::vector<NamedPicture> parentsPictures() {
     }
     out.push_back({"gateSlot.png", kSlotWidth, kSlotHeight, [](Canvas& c) { slot(c.cr()); }});
     out.push_back({"gateKeyBack.png", kSlotHeight, kSlotHeight, [](Canvas& c) { takeBackKey(c.cr()); }});
-    out.push_back({"parentsTitle.png", 700, 90, [](Canvas& c) {
-                       text(c.cr(), "For parents", 350, 45, 52, kText, true, true);
-                   }});
-
-    // One picture per row and state, from the screen's own table.
-    for (const game::ParentsRowDef& r : game::kParentsRows) {
-        if (r.kind == game::RowKind::Toggle) {
-            for (int on : {1, 0})
-                out.push_back(row(game::parentsRowPicture(r, on), r.icon, std::string(r.line),
-                                  [on](cairo_t* cr) { toggle(cr, kRowWidth - 70, kRowHeight / 2.0, on); }));
-        } else if (r.kind == game::RowKind::Choice) {
-            const size_t n = r.choiceCount();
-            for (size_t v = 0; v < n; ++v) {
-                std::string word(r.choices[v]);
-                // The language row's values are codes; each language is shown by its own name.
-                if (r.key == game::option_key::kLanguage && v > 0) word = content::kLanguages[v - 1].ownName;
-                const Rgb fill = !r.graded ? kChoice : v == 0 ? kOn : v + 1 == n ? kOff : hex(0xc08a2e);
-                out.push_back(row(game::parentsRowPicture(r, int(v)), r.icon, std::string(r.line),
-                                  [word, fill](cairo_t* cr) { choice(cr, kRowWidth - 85, kRowHeight / 2.0, word, fill); }));
-            }
-        }
-    }
     for (size_t p = 0; p < game::kParentsPages; ++p)
         out.push_back({game::parentsPagePicture(p), kPageWidth, kPageHeight,
                        [p](Canvas& c) { pageArrow(c, p, game::kParentsPages); }});
-    out.push_back(row("parentsRow_afresh.png", "afresh", "Start afresh: hold 3 s to clear every star", [](cairo_t* cr) {
-        holdMark(cr, kRowWidth - 70, kRowHeight / 2.0);
-    }));
-    out.push_back(row("parentsRow_afresh_back.png", "afresh", "Every star is cleared. Bring the stars back", [](cairo_t* cr) {
-        choice(cr, kRowWidth - 85, kRowHeight / 2.0, "undo", kChoice);
-    }));
-    // Every sentence the settings store gives for a failed save, each as a line of its own.
-    std::set<std::string> sentences;
-    for (int err = 0; err < 256; ++err) sentences.insert(core::saveProblemFor(err));
-    for (const std::string& s : core::otherSaveProblems()) sentences.insert(s);
-    auto note = [](std::string sentence) {
-        return [sentence](Canvas& c) {
-            panel(c.cr(), kRowWidth, kNoteHeight, hex(0xfbe9e6), hex(0xc0493a));
-            fittedText(c.cr(), sentence, kRowWidth / 2.0, kNoteHeight / 2.0, kRowWidth - 2 * kNoteMargin,
-                       kNoteHeight - 8, 23, hex(0x8a2a1e));
-        };
-    };
-    for (const std::string& s : sentences) out.push_back({game::saveProblemPicture(s), kRowWidth, kNoteHeight, note(s)});
-    out.push_back({game::kSaveProblemFallback, kRowWidth, kNoteHeight, note(game::kSaveProblemFallbackSentence)});
+    for (int lang = 0; lang < content::kLanguageCount; ++lang) parentsWordsPictures(out, lang);
     for (int f = 1; f <= kRingFrames; ++f)
         out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { ring(c, f); }});
     for (int f = 1; f <= kRingFrames; ++f)
