@@ -413,7 +413,7 @@ void parentsWordsPictures(std::vector<NamedPicture>& out, int language) {
     for (const game::ParentsRowDef& r : game::kParentsRows) {
         const std::string line = words("row." + std::string(r.name), language);
         // The rows table's own line is the English one: the two must not drift apart.
-        if (r.kind != game::RowKind::Afresh && words("row." + std::string(r.name), 0) != r.line)
+        if (words("row." + std::string(r.name), 0) != r.line)
             throw std::runtime_error("row \"" + std::string(r.name) + "\": its line differs from content/parents_words.cpp");
         if (r.kind == game::RowKind::Toggle) {
             for (int on : {1, 0})
