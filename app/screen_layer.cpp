@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,11 @@ void ScreenLayer::onceAssetsIn(core::Vec2 where, std::function<void()> then) {
         timers().cancel("assetsIn");
         then();
     });
+}
+
+std::string ScreenLayer::pictureOr(const std::string& localized, std::string_view plain) const {
+    std::error_code ec;
+    return std::filesystem::exists(engine().textures().root() / localized, ec) ? localized : std::string(plain);
 }
 
 core::Sprite& ScreenLayer::addSprite(std::string_view image, core::Vec2 position, int z) {

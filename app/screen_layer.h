@@ -47,6 +47,8 @@ protected:
     core::Vec2 windowCentre() const { return {windowSize.width * 0.5f, windowSize.height * 0.5f}; }
     // A sprite from `image` at `position`, scaled by (scaleX, scaleY), added at `z`.
     core::Sprite& addSprite(std::string_view image, core::Vec2 position, int z);
+    // `localized` where the pack has it, else `plain` (a build may ship one language's words only).
+    std::string pictureOr(const std::string& localized, std::string_view plain) const;
 
     static core::Engine& engine() { return core::Engine::current(); }
 

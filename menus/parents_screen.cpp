@@ -26,7 +26,7 @@ core::Vec2 ParentsScreen::rowPlace(size_t index) {
 bool ParentsScreen::init() {
     initLayout();
     addSprite("bg_parents.png", windowCentre(), 0);
-    title = &addSprite(content::localizedPicture("parentsTitle.png", language()), place(kRowX, 700), 1);
+    title = &addSprite(pictureOr(content::localizedPicture("parentsTitle.png", language()), "parentsTitle.png"), place(kRowX, 700), 1);
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
     if (kParentsPages > 1) pageButton = &addSprite(parentsPagePicture(0), place(kPageButton.x, kPageButton.y), 1);
     showPage(0);
@@ -66,7 +66,7 @@ void ParentsScreen::showSaveProblem() {
         return;
     }
     // The sentence in the screen's language, else in English, else the general one.
-    const auto drawn = [this](const std::string& file) {
+    const auto drawn = [](const std::string& file) {
         return std::filesystem::exists(engine().textures().root() / file);
     };
     const std::string english = saveProblemPicture(settings.saveProblem());
@@ -82,14 +82,14 @@ std::string ParentsScreen::rowImage(size_t index) const {
     const std::string file = def.kind != RowKind::Afresh ? parentsRowPicture(def, parentsRowValue(engine().settings(), def))
                              : offersStarsBack()        ? "parentsRow_afresh_back.png"
                                                         : "parentsRow_afresh.png";
-    return content::localizedPicture(file, language());
+    return pictureOr(content::localizedPicture(file, language()), file);
 }
 
 int ParentsScreen::language() const { return chosenLanguage(currentParentOptions()); }
 
 // After the Language row: the whole screen in the new language.
 void ParentsScreen::showLanguage() {
-    const std::string image = content::localizedPicture("parentsTitle.png", language());
+    const std::string image = pictureOr(content::localizedPicture("parentsTitle.png", language()), "parentsTitle.png");
     title->setTexture(engine().textures().get(image), image);
     for (size_t i = 0; i < rows.size(); ++i) showRow(i);
 }

@@ -30,8 +30,13 @@ function writePackage(file, dir, names, warm = new Set()) {
   const firstNames = firstDir && existsSync(firstDir) ? readdirSync(firstDir).filter((f) => !f.startsWith('.')).sort() : [];
   const first = new Set(firstNames);
   writePackage('shape-puzzle.data', firstDir, firstNames);
-  // Files only: the voices, a folder a language, are not part of these two packages.
-  const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) && !e.name.startsWith('.'));
+  // Files only: the voices, a folder a language, are not part of these two packages. Nor are
+  // the parents' pictures in other languages than English (NAME_CODE.png): they would more than
+  // double the first visit, so the browser's parents' corner speaks English for now.
+  const voiceLangs = existsSync(join(assetDir, 'voice')) ? readdirSync(join(assetDir, 'voice')) : [];
+  const otherLanguage = new RegExp(`_(${voiceLangs.filter((l) => l !== 'en').join('|') || '$^'})\\.png$`);
+  const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) &&
+      !e.name.startsWith('.') && !otherLanguage.test(e.name));
   const restNames = rest.map((e) => e.name).sort();
   // Level select's files first, in the order given, then the others by name.
   const patterns = early.split(',').filter((p) => p).map((p) =>
