@@ -29,8 +29,13 @@ await run('web update', async ({browser}) => {
     await waitFor(page, 'navigator.serviceWorker.controller !== null', 'the first worker');
     const shown = async () => evaluate(page, `[Number(document.querySelector('meta[name=build]').content), window.shapeBuild]`);
     const waiting = () => evaluate(page, 'navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))');
+    // A start's update check joins one still under way (a loaded machine may still be refusing
+    // the half deploy), so ask again now and then, as the player's next start would.
     const installed = async (what) => {
-      for (let i = 0; i < 600 && !(await waiting()); ++i) await evaluate(page, 'new Promise((r) => setTimeout(r, 100))');
+      for (let i = 0; i < 600 && !(await waiting()); ++i) {
+        if (i % 20 === 19) await evaluate(page, 'navigator.serviceWorker.getRegistration().then((r) => r && r.update()).catch(() => {})');
+        await evaluate(page, 'new Promise((r) => setTimeout(r, 100))');
+      }
       check(await waiting(), `${what} never installed`);
     };
 
