@@ -16,9 +16,6 @@
 // game, so the machine's load falls on both alike. Writes medians as Google Benchmark JSON for
 // the bench report, and every run on standard output.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +34,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace {
+
+using testing_support::capture;
+using testing_support::spawn;
+using testing_support::stop;
 
 using namespace std::chrono_literals;
 
@@ -63,51 +66,6 @@ std::vector<std::string> split(const std::string& s, char by) {
     return parts;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int stdoutFd = -1) {
-    const pid_t pid = fork();
-    if (pid < 0) die("fork failed");
-    if (pid == 0) {
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(stdoutFd >= 0 ? stdoutFd : null, 1);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Runs a command to its end and returns its standard output.
-std::string capture(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    int fds[2];
-    if (pipe(fds) != 0) die("pipe failed");
-    const pid_t pid = spawn(args, env, fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 // Clock ticks of user and system time: fields 14 and 15 of a stat line, after the name in
 // parentheses (which may hold spaces).
 std::optional<long long> cpuTicks(const std::string& statPath) {
@@ -126,44 +84,13 @@ std::optional<long long> cpuTicks(const std::string& statPath) {
     return utime + stime;
 }
 
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) die("pipe failed");
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0), dup2(null, 1), dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1440x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) die("Xvfb did not start (is it installed?)");
-        display_ = ":" + number;
-    }
-    ~Xvfb() { stop(pid_); }
-    const std::string& display() const { return display_; }
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 struct Sample {
     double total = 0, main = 0, server = 0;  // percent of one core
 };
 
 class Measurer {
 public:
-    Measurer(const Options& options, const Xvfb& x)
+    Measurer(const Options& options, const testing_support::Xvfb& x)
         : options_(options), env_{"DISPLAY=" + x.display()}, serverStat_("/proc/" + std::to_string(x.pid()) + "/stat") {
         char dir[] = "/tmp/window-bench-XXXXXX";
         if (!mkdtemp(dir)) die("no temporary folder");
@@ -187,6 +114,7 @@ public:
         if (screen == "board" || screen == "drag" || screen == "rest") args.insert(args.end(), {"--level", "1"});
         if (screen == "rest") args.insert(args.end(), {"--rest-after", "2"});
         const pid_t pid = spawn(args, env_);
+        if (pid < 0) die("fork failed");
         const std::string window = xdotool({"search", "--sync", "--pid", std::to_string(pid)});
         const std::string id = split(window, '\n').empty() ? "" : split(window, '\n').front();
         if (id.empty()) {
@@ -279,7 +207,8 @@ int main(int argc, char** argv) {
         else if (a == "--out") o.out = value();
         else die("unknown option " + a);
     }
-    Xvfb x;
+    const testing_support::Xvfb x("2560x1440x24");
+    if (x.display().empty()) die("Xvfb did not start (is it installed?)");
     Measurer measurer(o, x);
     struct Build {
         std::string label, path;

@@ -3,11 +3,7 @@
 // must end up showing exactly what a whole redraw of the same screen shows, and what the
 // script driver draws at that size.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +18,7 @@
 
 #include "engine/core/read_file.h"
 #include "engine/render/damage.h"
+#include "tests/support/child_process.h"
 #include "hosts/desktop/sub_buffer_present.h"
 #include "engine/core/texture.h"
 
@@ -35,38 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& display, int outFd = -1) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0), dup2(outFd >= 0 ? outFd : null, 1), dup2(null, 2);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-int runToEnd(const std::vector<std::string>& args, const std::string& display = "") {
-    const pid_t pid = spawn(args, display);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::runToEnd;
+using testing_support::spawn;
+using testing_support::stop;
 
 // Top-down RGB rows of a picture, three bytes a pixel.
 struct Rgb {
@@ -97,26 +65,15 @@ std::string firstDifference(const Rgb& a, const Rgb& b) {
 
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, "",
-                     -1);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        name_ = ":" + number;
-        x_ = XOpenDisplay(name_.c_str());
+    VirtualDisplay() : server_("1600x1200x24") {
+        if (!server_.display().empty()) x_ = XOpenDisplay(server_.display().c_str());
     }
     ~VirtualDisplay() {
         if (x_) XCloseDisplay(x_);
-        stop(pid_);
     }
     bool ok() const { return x_ != nullptr; }
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return server_.display(); }
+    std::vector<std::string> env() const { return {"DISPLAY=" + name()}; }
     Display* x() const { return x_; }
 
     // The mapped top-level window of process `pid`, waiting for it up to `patience`.
@@ -198,8 +155,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    std::string name_;
+    testing_support::Xvfb server_;
     Display* x_ = nullptr;
 };
 
@@ -268,7 +224,7 @@ TEST(WindowPresent, ResizedWhileItDrawsTheWindowShowsWhatAWholeRedrawShows) {
     ASSERT_TRUE(mkdtemp(folder));
     const fs::path dir = folder;
 
-    const pid_t game = spawn({SHAPE_WINDOW_EXE, "--mute", "--settings", (dir / "settings").string()}, display.name());
+    const pid_t game = spawn({SHAPE_WINDOW_EXE, "--mute", "--settings", (dir / "settings").string()}, display.env());
     const std::optional<Window> window = display.windowOf(game);
     ASSERT_TRUE(window) << "no window";
     // The main screen draws its confetti every frame: sizes change under frames in flight,
@@ -283,7 +239,7 @@ TEST(WindowPresent, ResizedWhileItDrawsTheWindowShowsWhatAWholeRedrawShows) {
     std::this_thread::sleep_for(300ms);
     // Play, at design (730, 195) of 900 x 650: the level select, where nothing moves.
     const std::string id = std::to_string(*window);
-    EXPECT_EQ(runToEnd({"xdotool", "mousemove", "--window", id, "643", "485", "click", "1"}, display.name()), 0);
+    EXPECT_EQ(runToEnd({"xdotool", "mousemove", "--window", id, "643", "485", "click", "1"}, display.env()), 0);
     std::this_thread::sleep_for(1500ms);
 
     const Rgb shown = display.settled(*window);

@@ -310,31 +310,31 @@ NamedPicture row(std::string file, std::string_view iconName, std::string line, 
             }};
 }
 
-// The padlock's rest: a grey ring that empties a twelfth at a time; frame 12 is full.
-void restRing(Canvas& c, int frame) {
+// A ring that fills a twelfth of a turn a frame from the top, clockwise, over a pale track;
+// frame 12 is full.
+struct RingStyle {
+    int side;
+    double width, inset, trackAlpha;
+    Rgb fill;
+    bool roundEnds;
+};
+
+void progressRing(Canvas& c, int frame, const RingStyle& s) {
     cairo_t* cr = c.cr();
-    const double r = kRestRingSide / 2.0;
-    cairo_set_line_width(cr, 8);
-    cairo_arc(cr, r, r, r - 6, 0, 2 * kPi);
-    setColor(cr, hex(0xffffff), 0.35);
+    const double r = s.side / 2.0;
+    cairo_set_line_width(cr, s.width);
+    cairo_arc(cr, r, r, r - s.inset, 0, 2 * kPi);
+    setColor(cr, hex(0xffffff), s.trackAlpha);
     cairo_stroke(cr);
-    cairo_arc(cr, r, r, r - 6, -kPi / 2, -kPi / 2 + 2 * kPi * frame / kRingFrames);
-    setColor(cr, hex(0x8a949e));
+    if (s.roundEnds) cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, r, r, r - s.inset, -kPi / 2, -kPi / 2 + 2 * kPi * frame / kRingFrames);
+    setColor(cr, s.fill);
     cairo_stroke(cr);
 }
 
-void ring(Canvas& c, int frame) {
-    cairo_t* cr = c.cr();
-    const double r = kRingSide / 2.0;
-    cairo_set_line_width(cr, 11);
-    cairo_arc(cr, r, r, r - 8, 0, 2 * kPi);
-    setColor(cr, hex(0xffffff), 0.45);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_arc(cr, r, r, r - 8, -kPi / 2, -kPi / 2 + 2 * kPi * frame / kRingFrames);
-    setColor(cr, hex(0xffc83d));
-    cairo_stroke(cr);
-}
+// The held padlock's ring, gold; and its rest, a grey ring that empties a twelfth at a time.
+const RingStyle kHoldRing{kRingSide, 11, 8, 0.45, hex(0xffc83d), true};
+const RingStyle kRestRing{kRestRingSide, 8, 6, 0.35, hex(0x8a949e), false};
 
 // An answer box of the gate: white, a line where the digit goes.
 void slot(cairo_t* cr) {
@@ -509,9 +509,9 @@ std::vector<NamedPicture> parentsPictures() {
                        [p](Canvas& c) { pageArrow(c, p, game::kParentsPages); }});
     for (int lang = 0; lang < content::kLanguageCount; ++lang) parentsWordsPictures(out, lang);
     for (int f = 1; f <= kRingFrames; ++f)
-        out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { ring(c, f); }});
+        out.push_back({"holdRing" + std::to_string(f) + ".png", kRingSide, kRingSide, [f](Canvas& c) { progressRing(c, f, kHoldRing); }});
     for (int f = 1; f <= kRingFrames; ++f)
-        out.push_back({"restRing" + std::to_string(f) + ".png", kRestRingSide, kRestRingSide, [f](Canvas& c) { restRing(c, f); }});
+        out.push_back({"restRing" + std::to_string(f) + ".png", kRestRingSide, kRestRingSide, [f](Canvas& c) { progressRing(c, f, kRestRing); }});
     return out;
 }
 
