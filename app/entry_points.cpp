@@ -23,4 +23,6 @@ void onSurfaceCreated(int width, int height) {
     engine.notifications().post(kForegroundNotification);
 }
 
+void onAssetsAdded() { core::Engine::current().notifications().post(kAssetsAddedNotification); }
+
 }  // namespace game

@@ -30,7 +30,12 @@ bool ParentsGate::init() {
     const size_t asked = engine().random().next() % content::kGateQuestions.size();
     answer = content::kGateQuestions[asked].answer;
     const std::string asks = "gateQuestion" + std::to_string(asked + 1) + ".png";
-    question = &addSprite(pictureOr(content::localizedPicture(asks, chosenLanguage(currentParentOptions())), asks), place(540, 630), 1);
+    const auto asking = [this, asks] { return pictureOr(content::localizedPicture(asks, chosenLanguage(currentParentOptions())), asks); };
+    question = &addSprite(asking(), place(540, 630), 1);
+    whenAssetsAdded([this, asking] {
+        const std::string image = asking();
+        question->setTexture(engine().textures().get(image), image);
+    });
 
     for (size_t i = 0; i < slots.size(); ++i)
         slots[i] = &addSprite(slotImage(typed, i), place(452 + 120 * float(i), 470), 1);

@@ -34,6 +34,7 @@ public:
     // Where row `index` stands on its page, in design units.
     static core::Vec2 rowPlace(size_t index);
 
+    core::Sprite* title = nullptr;
     core::Sprite* backButton = nullptr;
     core::Sprite* pageButton = nullptr;   // only with more than one page
     core::Sprite* saveProblem = nullptr;  // the sentence under the rows, while saving fails
@@ -52,7 +53,6 @@ private:
     void showSaveProblem();
     int language() const;  // the screen's words: the chosen language, else the device's
     void showLanguage();
-    core::Sprite* title = nullptr;
 };
 
 }  // namespace game

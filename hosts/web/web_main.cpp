@@ -85,7 +85,7 @@ private:
 int browserLanguage() {
     char list[512] = {};
     EM_ASM({
-        var langs = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ''];
+        var langs = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
         stringToUTF8(Array.prototype.join.call(langs, ':'), $0, $1);
     }, list, int(sizeof list));
     const std::vector<std::string> asked{std::string(list)};
@@ -119,6 +119,7 @@ struct Page {
     // The settings file's text as last handed to the page's store: any change is a save, also
     // one that leaves its length and time as they were.
     std::string syncedSettings;
+    int wordsLanguage = 0;  // the parents' words asked for last; English is in the rest
 };
 
 Page* page = nullptr;
@@ -155,6 +156,23 @@ void checkEnded() {
     EM_ASM({ Module.shapeEnded(); });
 }
 
+// The parents' words in the language in use, other than English, come as a package of their
+// own (page/pre.js): asked for once the rest is in (before, it would slow the rest), when the
+// Language row changes the language and, with `again`, at a change of screen (the page
+// fetches each once, and again after a failed try). The gate also asks for "en": the Language
+// row's English pictures of the other languages, shown while a chosen one's words still come.
+void askForWords(bool again = false) {
+    if (!page->host.restIn || !page->engine) return;
+    const auto ask = [](std::string_view code) {
+        EM_ASM({ if (Module.shapeWordsWanted) Module.shapeWordsWanted(UTF8ToString($0)); }, std::string(code).c_str());
+    };
+    if (again && page->scene == "ParentsGate") ask(content::kLanguages[0].code);
+    const int language = game::chosenLanguage(game::currentParentOptions());
+    if (language == page->wordsLanguage && !again) return;
+    page->wordsLanguage = language;
+    if (language > 0 && language < content::kLanguageCount) ask(content::kLanguages[size_t(language)].code);
+}
+
 // The page keeps the screen awake in levels (page/awake.js): it hears each change of screen,
 // and when the game starts or ends a rest (nobody plays).
 void tellScene() {
@@ -162,6 +180,7 @@ void tellScene() {
     const std::string name = screen ? std::string(screen->screenName()) : std::string();
     if (name != page->scene) {
         page->scene = name;
+        if (page->engine) askForWords(true);
         if (page->host.restIn) page->warm.clear();  // the new screen holds what it uses
         EM_ASM({ if (Module.shapeScene) Module.shapeScene(UTF8ToString($0)); }, name.c_str());
     }
@@ -178,6 +197,7 @@ void afterInput() {
     syncSettingsIfChanged();
     checkEnded();
     tellScene();
+    askForWords();
 }
 
 // Hands one input to the game; the main screen's files are there from the start, and what
@@ -504,6 +524,12 @@ EMSCRIPTEN_KEEPALIVE void sp_rest_in() {
     if (!web::page || web::page->host.restIn) return;
     web::page->host.restIn = true;
     web::page->soundsDue = true;  // after the frame that may open level select
+    web::askForWords(true);
+}
+
+// A language's package is written in (page/pre.js): the running screen shows what it brings.
+EMSCRIPTEN_KEEPALIVE void sp_assets_added() {
+    if (web::live()) game::onAssetsAdded();
 }
 
 // A pointer sample (page/pointer.js): phase 0 down, 1 move, 2 up, 3 cancelled; CSS pixels.

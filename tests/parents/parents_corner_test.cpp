@@ -2,15 +2,18 @@
 // and wrong answers, and each row storing its option at once.
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "app/entry_points.h"
 #include "app/save_problem_picture.h"
 #include "app/screens.h"
 #include "content/parents_words.h"
 #include "content/voice_lines.h"
+#include "engine/core/log.h"
 #include "menus/hello_world.h"
 #include "parents_support.h"
 
@@ -327,6 +330,107 @@ TEST(ParentsScreen, TheLanguageRowCyclesTheDeviceAndEachLanguageAndTheGameSpeaks
     h.takeAudio();
     h.wait(1.2);
     EXPECT_EQ(h.takeAudio(), (Strings{"play voice/it/lets_play.mp3"}));
+}
+
+// The pack as the browser has it before a language's package is in: every file but the
+// parents' pictures in languages other than English (links into the real pack).
+class PackWithoutWords {
+public:
+    explicit PackWithoutWords(const std::string& name)
+        : dir_(std::filesystem::temp_directory_path() / ("shape-words-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        link(0);
+    }
+    ~PackWithoutWords() { std::filesystem::remove_all(dir_); }
+    HarnessOptions options(const TempSettings& settings) const {
+        HarnessOptions o = withFile(settings);
+        o.assets = dir_;
+        return o;
+    }
+    // What the language's package brings.
+    void addWords(int language) const { link(language); }
+    // The language (index in kLanguages) whose words a picture holds; 0 for the others. Not
+    // every NAME_CODE.png: the English Language row showing Deutsch is parentsRow_language_de.png.
+    static int languageOf(const std::string& file) {
+        for (int l = 1; l < content::kLanguageCount; ++l) {
+            const std::string suffix = "_" + std::string(content::kLanguages[size_t(l)].code) + ".png";
+            if (file.ends_with(suffix) && std::filesystem::exists(testing_support::assetRoot() / (file.substr(0, file.size() - suffix.size()) + ".png")))
+                return l;
+        }
+        return 0;
+    }
+
+private:
+    void link(int language) const {
+        for (const auto& entry : std::filesystem::directory_iterator(testing_support::assetRoot()))
+            if (languageOf(entry.path().filename().string()) == language)
+                std::filesystem::create_symlink(entry.path(), dir_ / entry.path().filename());
+    }
+    std::filesystem::path dir_;
+};
+
+// The languages of the words the screen shows (0 also for pictures without words), and that
+// every picture is a real one, none the missing file's stand-in.
+std::set<int> shownLanguages(const core::Node& screen) {
+    std::set<int> found;
+    for (const auto& child : screen.children())
+        if (const auto* sprite = dynamic_cast<const core::Sprite*>(child.get())) {
+            found.insert(PackWithoutWords::languageOf(sprite->imageName()));
+            EXPECT_TRUE(sprite->texture() && !sprite->texture()->placeholder()) << sprite->imageName();
+        }
+    return found;
+}
+
+TEST(ParentsScreen, APackWithoutTheLanguagesWordsShowsEnglishUntilTheHostWritesThemIn) {
+    constexpr int kGerman = 1, kPolish = 7;
+    ASSERT_EQ(content::kLanguages[kGerman].code, "de");
+    ASSERT_EQ(content::kLanguages[kPolish].code, "pl");
+    TempSettings settings;
+    settings.write({{std::string(game::option_key::kLanguage), kGerman + 1}});
+    const int warnings = core::warningCount();
+    {
+        SCOPED_TRACE("the gate");
+        const PackWithoutWords pack("gate");
+        GameHarness h(pack.options(settings));
+        openGate(h);
+        const std::string asks = gate(h).question->imageName();
+        EXPECT_EQ(shownLanguages(h.screen()), std::set<int>{0});
+        pack.addWords(kGerman);
+        game::onAssetsAdded();
+        h.frames(1);
+        EXPECT_EQ(gate(h).question->imageName(), content::localizedPicture(asks, kGerman));
+        EXPECT_EQ(shownLanguages(h.screen()), (std::set<int>{0, kGerman}));
+    }
+    const PackWithoutWords pack("screen");
+    GameHarness h(pack.options(settings));
+    openParents(h);
+    auto& p = parentsScreen(h);
+    for (size_t page = 0; page < game::kParentsPages; ++page) {
+        SCOPED_TRACE("English, page " + std::to_string(page + 1));
+        p.showPage(page);
+        EXPECT_EQ(shownLanguages(p), std::set<int>{0});
+    }
+    // The host writes the German words in: the screen shows them at once, on every page.
+    pack.addWords(kGerman);
+    game::onAssetsAdded();
+    h.frames(1);
+    for (size_t page = 0; page < game::kParentsPages; ++page) {
+        SCOPED_TRACE("German, page " + std::to_string(page + 1));
+        p.showPage(page);
+        EXPECT_EQ(shownLanguages(p), (std::set<int>{0, kGerman}));  // the buttons have no words
+        EXPECT_EQ(p.title->imageName(), "parentsTitle_de.png");
+        for (const core::Sprite* row : p.rows)
+            if (row) {
+                EXPECT_EQ(PackWithoutWords::languageOf(row->imageName()), kGerman) << row->imageName();
+            }
+    }
+    // Polish on the Language row, its words not in: English again, never a stand-in.
+    p.showPage(game::parentsRowIndex("language") / game::kRowsPerPage);
+    while (game::chosenLanguage(game::currentParentOptions()) != kPolish) tapNode(h, *p.row("language"));
+    EXPECT_EQ(p.row("language")->imageName(), "parentsRow_language_pl.png");
+    EXPECT_EQ(shownLanguages(p), std::set<int>{0});
+    EXPECT_EQ(core::warningCount(), warnings);
 }
 
 // The stars as the store has them: each completion key that is 1.

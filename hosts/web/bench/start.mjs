@@ -139,10 +139,15 @@ try {
     console.log(`${name.padEnd(66)} ${value.padStart(10)} ${budget.padStart(8)}  ${ok === null ? '' : ok ? 'pass' : 'FAIL'}`);
   console.log(`\nbrowser start-up (chromium headless, WebGL on SwiftShader), medians of ${runs} interleaved runs`);
   row('first download, compressed as served', `${(download / 1048576).toFixed(2)} MiB`, '3 MiB', download <= kDownloadBudget);
-  // The voices are not in it: each language is one package, fetched once Voice is on.
+  // The voices and the parents' words in other languages are not in it: each language is one
+  // package, fetched once Voice is on or once its words are in use (en: the Language row's
+  // English pictures of the others, fetched as the parents' gate opens).
   const site = siteDir || join(webBuild, 'site');
-  for (const f of existsSync(site) ? readdirSync(site).filter((f) => /^shape-puzzle-voice-\w+\.data$/.test(f)).sort() : [])
-    row(`  voice package ${f.slice('shape-puzzle-voice-'.length, -5)}, fetched only with Voice on`, `${(statSync(join(site, f)).size / 1048576).toFixed(2)} MiB`, '', null);
+  const when = {voice: 'fetched only with Voice on', words: 'parents\' words, fetched only in use'};
+  for (const f of existsSync(site) ? readdirSync(site).filter((f) => /^shape-puzzle-(voice|words)-\w+\.data$/.test(f)).sort() : []) {
+    const [, kind, lang] = /^shape-puzzle-(\w+)-(\w+)\.data$/.exec(f);
+    row(`  ${kind} package ${lang}, ${when[kind]}`, `${(statSync(join(site, f)).size / 1048576).toFixed(2)} MiB`, '', null);
+  }
   for (const [kind, what] of [['warm', 'from the service worker (every visit after the first)'], ['cold', 'first visit']]) {
     row(`start to first drawn frame, ${what}: game`, `${median(game[kind]).toFixed(0)} ms`, '', null);
     row(`  an empty WebGL page, made as the game makes its own`, `${median(blank.like[kind]).toFixed(0)} ms`, '', null);

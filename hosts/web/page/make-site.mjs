@@ -16,7 +16,8 @@ if (process.argv[2] === '--worker') {
 const [pageDir, siteDir, assetDir, iconDir, firstDir, early = ''] = process.argv.slice(2);
 
 // The data packages: the first holds the files in FIRST_DIR (what the main screen reads), the
-// second every other asset but the voices, then one package of voices a language. Layout: a 4-byte little-endian length, a JSON list of
+// second every other asset but the voices and the parents' words in other languages, then one
+// package of voices a language and one of words a language. Layout: a 4-byte little-endian length, a JSON list of
 // [name, size] ([name, size, 1] for a picture to decode at once), then the files' bytes
 // (page/pre.js writes each into /assets as soon as its bytes are in).
 function writePackage(file, dir, names, warm = new Set()) {
@@ -31,12 +32,20 @@ function writePackage(file, dir, names, warm = new Set()) {
   const first = new Set(firstNames);
   writePackage('shape-puzzle.data', firstDir, firstNames);
   // Files only: the voices, a folder a language, are not part of these two packages. Nor are
-  // the parents' pictures in other languages than English (NAME_CODE.png): they would more than
-  // double the first visit, so the browser's parents' corner speaks English for now.
+  // the parents' pictures in other languages than English: they come one package a language
+  // (below), else they would more than double the first visit. Such a picture is NAME_CODE.png
+  // beside its English NAME.png. parentsRow_language_de.png, with no parentsRow_language.png,
+  // is English: the Language row showing Deutsch, shown only while a chosen language's own
+  // words are still on their way. Those seven come as words-en, fetched as the gate opens.
   const voiceLangs = existsSync(join(assetDir, 'voice')) ? readdirSync(join(assetDir, 'voice')) : [];
-  const otherLanguage = new RegExp(`_(${voiceLangs.filter((l) => l !== 'en').join('|') || '$^'})\\.png$`);
+  const otherLanguage = new RegExp(`^(.*)_(${voiceLangs.filter((l) => l !== 'en').join('|') || '$^'})\\.png$`);
+  const words = {};  // language -> its pictures
   const rest = readdirSync(assetDir, {withFileTypes: true}).filter((e) => e.isFile() && !first.has(e.name) &&
-      !e.name.startsWith('.') && !otherLanguage.test(e.name));
+      !e.name.startsWith('.')).filter((e) => {
+    const lang = otherLanguage.exec(e.name);
+    if (lang) (words[existsSync(join(assetDir, lang[1] + '.png')) ? lang[2] : 'en'] ||= []).push(e.name);
+    return !lang;
+  });
   const restNames = rest.map((e) => e.name).sort();
   // Level select's files first, in the order given, then the others by name.
   const patterns = early.split(',').filter((p) => p).map((p) =>
@@ -52,6 +61,9 @@ function writePackage(file, dir, names, warm = new Set()) {
     const names = readdirSync(join(voiceDir, lang)).filter((f) => !f.startsWith('.')).sort();
     writePackage(`shape-puzzle-voice-${lang}.data`, assetDir, names.map((f) => `voice/${lang}/${f}`));
   }
+  // The parents' words: one package a language (English: only the Language row's seven), fetched
+  // in the background only for the language in use, kept by the worker once it has come.
+  for (const lang of Object.keys(words).sort()) writePackage(`shape-puzzle-words-${lang}.data`, assetDir, words[lang].sort());
 }
 for (const f of ['index.html', 'progress.js', 'update.js']) copyFileSync(join(pageDir, f), join(siteDir, f));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
@@ -67,17 +79,17 @@ writeFileSync(join(siteDir, 'manifest.webmanifest'), JSON.stringify(manifest, nu
 
 writeWorker(siteDir, pageDir);
 
-// sw.js for what is in the site now: every file but the voice packages (fetched only once a
-// parent turns Voice on), each one's SHA-256, and a version named by them all, the voices too
+// sw.js for what is in the site now: every file but the voice and words packages (fetched
+// only for a language in use), each one's SHA-256, and a version named by them all, those too
 // (a changed line replaces the kept one). Also run alone (node make-site.mjs --worker SITE_DIR
 // PAGE_DIR), as the tests do for a build laid over another.
 function writeWorker(siteDir, pageDir) {
-  const isVoice = (f) => f.startsWith('shape-puzzle-voice-');
+  const onDemand = (f) => /^shape-puzzle-(voice|words)-/.test(f);
   const all = createHash('sha256'), hashes = {}, files = [];
   for (const f of readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort()) {
     const bytes = readFileSync(join(siteDir, f));
     all.update(f).update(bytes);
-    if (isVoice(f)) continue;
+    if (onDemand(f)) continue;
     files.push(f);
     hashes[f] = createHash('sha256').update(bytes).digest('hex');
   }

@@ -245,21 +245,28 @@ Module.shapeProgressStarted = function() {
 
 // The voices of one language come as a package of their own, fetched in the background only
 // when the game asks for a line of a language it does not have (Voice is on); lines asked
-// for before it arrives stay silent. The service worker keeps it for offline play.
-var voiceAsked = {};
-sp.voicePackages = [];  // the languages written in, in order, for the tests
-Module.shapeVoiceWanted = function(lang) {
-  if (!/^[a-z]{2,3}$/.test(lang) || voiceAsked[lang]) return;
-  voiceAsked[lang] = true;
-  // The query keeps it out of the worker's static routes, so the worker sees it and keeps it.
-  fetchBytes('shape-puzzle-voice-' + lang + '.data?voice').then(function(buffer) {
-    writePackage(buffer);
-    sp.voicePackages.push(lang);
-  }, function(error) {
-    console.warn('voice: cannot load the ' + lang + ' lines (' + error + '); asking again for the next line');
-    voiceAsked[lang] = false;
-  });
-};
+// for before it arrives stay silent. The parents' words in a language other than English come
+// the same way, asked for at start and on the Language row; until they are in, the parents'
+// corner shows its English pictures. The service worker keeps both for offline play.
+// sp.voicePackages, sp.wordsPackages: the languages written in, in order, for the tests.
+function languagePackages(kind, list) {
+  var asked = {};
+  return function(lang) {
+    if (!/^[a-z]{2,3}$/.test(lang) || asked[lang]) return;
+    asked[lang] = true;
+    // The query keeps it out of the worker's static routes, so the worker sees it and keeps it.
+    fetchBytes('shape-puzzle-' + kind + '-' + lang + '.data?' + kind).then(function(buffer) {
+      writePackage(buffer);
+      list.push(lang);
+      if (sp.ready) Module._sp_assets_added();  // a screen showing English words takes these
+    }, function(error) {
+      console.warn(kind + ': cannot load the ' + lang + ' package (' + error + '); asking again when it is wanted next');
+      asked[lang] = false;
+    });
+  };
+}
+Module.shapeVoiceWanted = languagePackages('voice', sp.voicePackages = []);
+Module.shapeWordsWanted = languagePackages('words', sp.wordsPackages = []);
 
 // A flush changed the settings file.
 Module.shapeSaveProgress = function() {

@@ -150,6 +150,26 @@ export class Fingers {
 
 export const nextFrame = (page) => evaluate(page, 'new Promise((r) => requestAnimationFrame(() => r()))');
 
+// From the main screen through the parents' gate with `fingers`: the padlock held, then the
+// sum's two digits typed on the pad. The question's picture is gateQuestionK`suffix`.png
+// ('_de' for German). Resolves with the parents' screen's dump.
+const gateAnswers = [15, 11, 13, 16, 18, 10, 12, 14, 17, 19];  // content/gate_questions.h, question K at [K - 1]
+export async function openParents(page, fingers, suffix = '') {
+  const held = await dump(page);
+  await fingers.start(0, 60, 60);
+  await until(page, (d, t) => d.t >= t, 'the padlock held', held.t + 2.5);
+  await fingers.end(0);
+  const gate = await until(page, (d) => d.scene === 'ParentsGate', 'the parents\' gate');
+  const image = (d, name) => d.nodes.find((n) => n.image === name);
+  const k = gateAnswers.findIndex((_, i) => image(gate, `gateQuestion${i + 1}${suffix}.png`));
+  if (k < 0) throw new Error(`no question "gateQuestionK${suffix}.png" on the gate: ${gate.nodes.map((n) => n.image)}`);
+  for (const digit of String(gateAnswers[k])) {
+    const key = image(gate, `gateKey${digit}.png`);
+    await fingers.tap(key.x, key.y);
+  }
+  return until(page, (d) => d.scene === 'ParentsScreen', 'the parents\' screen');
+}
+
 // Runs `body` with the site served and a browser open, closes both whatever happens, and
 // exits non-zero on a failure.
 export async function run(name, body) {

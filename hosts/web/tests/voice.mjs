@@ -1,9 +1,8 @@
 // The voices come one package a language, only once a parent turns Voice on: the first visit
 // fetches none. With Voice on, the browser's language's package comes in the background and
 // the game speaks; the service worker keeps it, so offline after that the game still speaks.
-import {Fingers, check, dump, evaluate, gotoGame, openPage, run, until, waitFor} from './browser.mjs';
+import {Fingers, check, dump, evaluate, gotoGame, openPage, openParents, run, until, waitFor} from './browser.mjs';
 
-const gateAnswers = [15, 11, 13, 16, 18, 10, 12, 14, 17, 19];  // content/gate_questions.h, question K at [K - 1]
 const nodeOf = (d, image) => d.nodes.find((n) => n.image === image);
 
 await run('web voice', async ({server, browser}) => {
@@ -23,19 +22,7 @@ await run('web voice', async ({server, browser}) => {
 
   // Through the parents' gate to the Voice row (the second page of rows).
   const fingers = new Fingers(page);
-  // The padlock is held, then the sum's two digits are typed on the gate's pad.
-  const held = await dump(page);
-  await fingers.start(0, 60, 60);
-  await until(page, (d, t) => d.t >= t, 'the padlock held', held.t + 2.5);
-  await fingers.end(0);
-  const gate = await until(page, (d) => d.scene === 'ParentsGate', 'the parents\' gate');
-  const k = gateAnswers.findIndex((_, i) => nodeOf(gate, `gateQuestion${i + 1}.png`));
-  check(k >= 0, 'no question on the gate');
-  for (const digit of String(gateAnswers[k])) {
-    const key = nodeOf(gate, `gateKey${digit}.png`);
-    await fingers.tap(key.x, key.y);
-  }
-  await until(page, (d) => d.scene === 'ParentsScreen', 'the parents\' screen');
+  await openParents(page, fingers);
   await fingers.tap(930, 700);
   const rows = await until(page, (d) => d.nodes.some((n) => n.image === 'parentsRow_voice_off.png'), 'the Voice row');
   const voiceRow = nodeOf(rows, 'parentsRow_voice_off.png');
