@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "game_app.h"
+#include "screen_layer.h"
 
 namespace game {
 
@@ -23,6 +24,8 @@ void onSurfaceCreated(int width, int height) {
     engine.notifications().post(kForegroundNotification);
 }
 
-void onAssetsAdded() { core::Engine::current().notifications().post(kAssetsAddedNotification); }
+void onAssetsAdded() {
+    if (auto* screen = dynamic_cast<ScreenLayer*>(core::Engine::current().runningScreen())) screen->assetsAdded();
+}
 
 }  // namespace game

@@ -14,6 +14,5 @@ inline constexpr const char* kForegroundNotification = "event_come_to_foreground
 // The host wrote more asset files in after the game started (the browser's parents' words in
 // a language): the running screen takes up what it could not show before.
 void onAssetsAdded();
-inline constexpr const char* kAssetsAddedNotification = "event_assets_added";
 
 }  // namespace game

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entry_points.h"
 #include "content/voice_lines.h"
 #include "engine/core/action.h"
 #include "engine/core/sound_engine.h"
@@ -62,14 +61,6 @@ void ScreenLayer::onceAssetsIn(core::Vec2 where, std::function<void()> then) {
         timers().cancel("assetsIn");
         then();
     });
-}
-
-ScreenLayer::~ScreenLayer() {
-    if (core::Engine::exists()) engine().notifications().removeObservers(this);
-}
-
-void ScreenLayer::whenAssetsAdded(std::function<void()> then) {
-    engine().notifications().addObserver(kAssetsAddedNotification, this, std::move(then));
 }
 
 std::string ScreenLayer::pictureOr(const std::string& localized, std::string_view plain) const {

@@ -30,7 +30,6 @@ int stepFocus(const std::vector<FocusSpot>& spots, int from, core::Key key);
 
 class ScreenLayer : public core::Layer {
 public:
-    ~ScreenLayer() override;
     core::Size windowSize{};
     float scaleX = 0;
     float scaleY = 0;
@@ -50,9 +49,6 @@ protected:
     core::Sprite& addSprite(std::string_view image, core::Vec2 position, int z);
     // `localized` where the pack has it, else `plain` (a build may ship one language's words only).
     std::string pictureOr(const std::string& localized, std::string_view plain) const;
-    // `then` runs each time the host writes more asset files in (game::onAssetsAdded), while
-    // this screen lives: a screen that took a stand-in picture shows the real one.
-    void whenAssetsAdded(std::function<void()> then);
 
     static core::Engine& engine() { return core::Engine::current(); }
 
@@ -116,6 +112,9 @@ public:
     // A screen's own timers are its flow (a delayed screen change, the celebration): it rests
     // only once they have run.
     bool settled() const override { return timers().size() == 0; }
+    // The host wrote more asset files in (game::onAssetsAdded): a screen that took a stand-in
+    // for a picture (pictureOr) shows the real one.
+    virtual void assetsAdded() {}
 
 protected:
     // Select on spot `index`: by default a tap on its centre, through the screen's own touches.

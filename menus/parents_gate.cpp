@@ -27,15 +27,9 @@ bool ParentsGate::init() {
     addSprite("bg_parents.png", windowCentre(), 0);
     backButton = &addSprite("btnBack.png", place(70, 690), 1);
 
-    const size_t asked = engine().random().next() % content::kGateQuestions.size();
+    asked = engine().random().next() % content::kGateQuestions.size();
     answer = content::kGateQuestions[asked].answer;
-    const std::string asks = "gateQuestion" + std::to_string(asked + 1) + ".png";
-    const auto asking = [this, asks] { return pictureOr(content::localizedPicture(asks, chosenLanguage(currentParentOptions())), asks); };
-    question = &addSprite(asking(), place(540, 630), 1);
-    whenAssetsAdded([this, asking] {
-        const std::string image = asking();
-        question->setTexture(engine().textures().get(image), image);
-    });
+    question = &addSprite(questionImage(), place(540, 630), 1);
 
     for (size_t i = 0; i < slots.size(); ++i)
         slots[i] = &addSprite(slotImage(typed, i), place(452 + 120 * float(i), 470), 1);
@@ -45,6 +39,17 @@ bool ParentsGate::init() {
         keys[size_t(d)] = &addSprite("gateKey" + std::to_string(d) + ".png", place(at.x, at.y), 1);
     }
     return true;
+}
+
+std::string ParentsGate::questionImage() const {
+    const std::string asks = "gateQuestion" + std::to_string(asked + 1) + ".png";
+    return pictureOr(content::localizedPicture(asks, chosenLanguage(currentParentOptions())), asks);
+}
+
+// The browser brings a language's words after the gate may have asked in English.
+void ParentsGate::assetsAdded() {
+    const std::string image = questionImage();
+    question->setTexture(engine().textures().get(image), image);
 }
 
 void ParentsGate::showSlots() {

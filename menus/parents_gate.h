@@ -19,6 +19,7 @@ public:
     void touchesBegan(core::TouchSet touches) override;
     void backKeyPressed() override;
     std::string_view screenName() const override { return "ParentsGate"; }
+    void assetsAdded() override;
 
     void typeDigit(int digit);
     void takeBackDigit();
@@ -33,6 +34,8 @@ public:
 
 private:
     void showSlots();
+    std::string questionImage() const;  // question `asked` in the screen's language
+    size_t asked = 0;                   // in content::kGateQuestions
 };
 
 }  // namespace game

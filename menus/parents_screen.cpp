@@ -31,12 +31,13 @@ bool ParentsScreen::init() {
     if (kParentsPages > 1) pageButton = &addSprite(parentsPagePicture(0), place(kPageButton.x, kPageButton.y), 1);
     showPage(0);
     showSaveProblem();
-    // The browser brings a language's words after the screen may have shown English ones.
-    whenAssetsAdded([this] {
-        showLanguage();
-        showSaveProblem();
-    });
     return true;
+}
+
+// The browser brings a language's words after the screen may have shown English ones.
+void ParentsScreen::assetsAdded() {
+    showLanguage();
+    showSaveProblem();
 }
 
 void ParentsScreen::showPage(size_t shown) {

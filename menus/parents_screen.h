@@ -21,6 +21,7 @@ public:
     void touchesCancelled(core::TouchSet touches) override;
     void backKeyPressed() override;
     std::string_view screenName() const override { return "ParentsScreen"; }
+    void assetsAdded() override;
 
     // What a touch on row `index` of kParentsRows does.
     void touchRow(size_t index);

@@ -255,10 +255,17 @@ function languagePackages(kind, list) {
     if (!/^[a-z]{2,3}$/.test(lang) || asked[lang]) return;
     asked[lang] = true;
     // The query keeps it out of the worker's static routes, so the worker sees it and keeps it.
-    fetchBytes('shape-puzzle-' + kind + '-' + lang + '.data?' + kind).then(function(buffer) {
+    var url = 'shape-puzzle-' + kind + '-' + lang + '.data?' + kind;
+    fetchBytes(url).then(function(buffer) {
       writePackage(buffer);
       list.push(lang);
       if (sp.ready) Module._sp_assets_added();  // a screen showing English words takes these
+      // Come before the worker took the page (a first visit), it is not kept: once the worker
+      // takes the page it is asked for again through it (the browser's cache answers).
+      var workers = navigator.serviceWorker;
+      if (workers && !workers.controller && !Module.shapeTestMode) {
+        workers.addEventListener('controllerchange', function() { fetch(url).catch(function() {}); }, {once: true});
+      }
     }, function(error) {
       console.warn(kind + ': cannot load the ' + lang + ' package (' + error + '); asking again when it is wanted next');
       asked[lang] = false;

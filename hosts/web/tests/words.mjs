@@ -1,8 +1,9 @@
-// The parents' corner in the browser's language: its words come one package a language,
-// fetched in the background once the rest is in, never with English. With German the package
-// comes once, the gate and the parents' screen show German pictures, and the service worker
-// keeps it, so offline after that they still do; a language whose words never came shows the
-// English pictures, never a missing one.
+// The parents' corner in the language in use: its words come one package a language, fetched
+// in the background once the rest is in, never with English. Chosen on the Language row, a
+// language's words come and the screen takes them at once. With German the browser's language
+// the package comes once, the gate and the parents' screen show German pictures, and the
+// service worker keeps it, so offline after that they still do; a language whose words never
+// came shows the English pictures, never a missing one.
 import {Fingers, check, evaluate, gotoGame, openPage, openParents, run, until, waitFor} from './browser.mjs';
 
 const nodeOf = (d, image) => d.nodes.find((n) => n.image === image);
@@ -22,28 +23,64 @@ async function checkParents(page, fingers, first, lang) {
   return pages[1];
 }
 
-await run('web words', async ({server, browser}) => {
-  const page = await openPage(browser, null, {touch: true});
-  const fetched = [];  // the words packages the page asked for, in order
+// The words packages `page` asks for, in order; how often it asked for one language's, and
+// how often one came from the network rather than from the service worker.
+function watchWords(page) {
+  const fetched = [], network = [];
   page.on('request', (r) => { if (/shape-puzzle-words-/.test(r.url())) fetched.push(new URL(r.url()).pathname); });
-  const asked = (lang) => fetched.filter((p) => p === `/shape-puzzle-words-${lang}.data`).length;
+  page.on('response', (r) => { if (/shape-puzzle-words-/.test(r.url()) && !r.fromServiceWorker()) network.push(new URL(r.url()).pathname); });
+  fetched.asked = (lang) => fetched.filter((p) => p === `/shape-puzzle-words-${lang}.data`).length;
+  fetched.fromNetwork = (lang) => network.filter((p) => p === `/shape-puzzle-words-${lang}.data`).length;
+  return fetched;
+}
+
+await run('web words', async ({server, browser}) => {
+  {
+    // English: the rest has its words; nothing is fetched. German chosen on the Language row
+    // comes then, and the screen turns German as soon as it is in, without being left.
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context, null, {touch: true});
+    const fetched = watchWords(page);
+    const fingers = new Fingers(page);
+    await gotoGame(page, server.url);
+    await waitFor(page, 'window.shapePuzzle.restIn', 'the rest of the files');
+    await until(page, (d, t) => d.t >= t, 'the main screen a while', 2);
+    check(fetched.length === 0, `words fetched in English: ${fetched}`);
+    await waitFor(page, 'navigator.serviceWorker.controller !== null', 'the service worker to take the page');
+    let d = await openParents(page, fingers);
+    check(nodeOf(d, 'parentsTitle.png'), `no English title: ${wordsOf(d)}`);
+    await fingers.tap(930, 700);
+    for (const shows of ['device', 'en']) {  // two touches: English, then Deutsch
+      const row = (await until(page, (d, s) => d.nodes.some((n) => n.image === `parentsRow_language_${s}.png`), `the Language row on ${shows}`, shows))
+        .nodes.find((n) => n.image === `parentsRow_language_${shows}.png`);
+      await fingers.tap(row.x, row.y);
+    }
+    d = await until(page, (d) => d.nodes.some((n) => n.image === 'parentsTitle_de.png'), 'the screen in German');
+    check(nodeOf(d, 'parentsRow_language_de_de.png'), `the Language row not in German: ${wordsOf(d)}`);
+    check(fetched.asked('de') === 1 && fetched.asked('en') === 1 && fetched.length === 2, `fetched: ${fetched}`);
+    check(!page.consoleLines.some((l) => /placeholder|pageerror|abort/i.test(l)), page.consoleLines.join('\n'));
+    await context.close();
+  }
+
+  // German, the browser's language: its words come once the rest is in, and the whole corner
+  // is in German.
+  const page = await openPage(browser, null, {touch: true});
+  const fetched = watchWords(page);
+  const asked = fetched.asked;
   const fingers = new Fingers(page);
-
-  // English: the rest has its words; nothing is fetched.
-  await gotoGame(page, server.url);
-  await waitFor(page, 'navigator.serviceWorker.controller !== null', 'the service worker to take the page');
-  await waitFor(page, 'window.shapePuzzle.restIn', 'the rest of the files');
-  await until(page, (d, t) => d.t >= t, 'the main screen a while', 2);
-  check(fetched.length === 0, `words fetched in English: ${fetched}`);
-
-  // German: its words come once the rest is in, and the whole corner is in German.
   await page.evaluateOnNewDocument(() => {
     Object.defineProperty(navigator, 'languages', {get: () => ['de-DE', 'de']});
     Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});
   });
+  // A first visit: words that came before the worker took the page are asked for once more,
+  // through it (the browser's cache answers), to be kept; they are written in once.
   await gotoGame(page, server.url);
+  await waitFor(page, 'navigator.serviceWorker.controller !== null', 'the service worker to take the page');
   await waitFor(page, 'window.shapePuzzle.wordsPackages.includes("de")', 'the German words');
-  check(asked('de') === 1 && fetched.length === 1, `fetched: ${fetched}`);
+  const once = async () => fetched.every((p) => p === '/shape-puzzle-words-de.data') &&
+      asked('de') === 1 + fetched.fromNetwork('de') && (await evaluate(page, 'window.shapePuzzle.wordsPackages.join()')) === 'de';
+  for (const deadline = Date.now() + 30000; !(await once());)
+    check(Date.now() < deadline, `fetched: ${fetched}, through the worker: ${asked('de') - fetched.fromNetwork('de')}`);
   let d = await openParents(page, fingers, '_de');
   check(nodeOf(d, 'parentsTitle_de.png'), `no German title: ${wordsOf(d)}`);
   await checkParents(page, fingers, d, '_de');
@@ -55,7 +92,7 @@ await run('web words', async ({server, browser}) => {
   // The gate also brought the Language row's English pictures of the other languages; the
   // German words were not asked for again.
   await waitFor(page, 'window.shapePuzzle.wordsPackages.includes("en")', 'the Language row\'s English pictures');
-  check(asked('de') === 1 && asked('en') === 1 && fetched.length === 2, `fetched: ${fetched}`);
+  check(asked('en') === 1 && asked('de') === 1 + fetched.fromNetwork('de') && fetched.length === asked('de') + 1, `fetched: ${fetched}`);
   for (const deadline = Date.now() + 30000; !(await kept('de') && await kept('en'));)
     check(Date.now() < deadline, 'the worker did not keep the words');
 
