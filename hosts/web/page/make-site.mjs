@@ -6,7 +6,7 @@
 // ICON_DIR: the application icons assetgen draws (hicolor/NxN/apps/*.png); the home screen
 // takes the large ones. Without them the Play button's picture stands in.
 import {createHash} from 'node:crypto';
-import {copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {copyFileSync, existsSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
 if (process.argv[2] === '--worker') {
@@ -65,7 +65,15 @@ function writePackage(file, dir, names, warm = new Set()) {
   // in the background only for the language in use, kept by the worker once it has come.
   for (const lang of Object.keys(words).sort()) writePackage(`shape-puzzle-words-${lang}.data`, assetDir, words[lang].sort());
 }
-for (const f of ['index.html', 'progress.js', 'update.js']) copyFileSync(join(pageDir, f), join(siteDir, f));
+// The page's own small scripts go inside it: each would be one more wait before the page goes
+// on to make its drawing context, even from the service worker's cache.
+writeFileSync(join(siteDir, 'index.html'), readFileSync(join(pageDir, 'index.html'), 'utf8').replace(
+  /<script src="([\w-]+\.js)"><\/script>/g, (tag, f) => {
+    const text = readFileSync(join(pageDir, f), 'utf8');
+    if (/<\/script/i.test(text)) throw new Error(`${f} cannot go inside the page: it holds a closing script tag`);
+    rmSync(join(siteDir, f), {force: true});  // an earlier build's copy
+    return `<script>\n${text}</script>`;
+  }));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
 const manifest = JSON.parse(readFileSync(join(pageDir, 'manifest.webmanifest'), 'utf8'));
 for (const size of [192, 256, 512]) {

@@ -14,9 +14,10 @@ await run('web update', async ({browser}) => {
   const site = mkdtempSync(join(tmpdir(), 'shape-puzzle-site-'));
   cpSync(join(webBuild, 'site'), site, {recursive: true});
   const script = readFileSync(join(site, 'shape-puzzle.js'), 'utf8');
+  const builtPage = readFileSync(join(site, 'index.html'), 'utf8');  // with its own scripts inside
   // Build N: the page says which it is, and so does its script; the worker lists them.
   const build = (n, scriptToo = true) => {
-    const page = readFileSync(join(pageDir, 'index.html'), 'utf8').replace('<head>', `<head>\n<meta name="build" content="${n}">`);
+    const page = builtPage.replace('<head>', `<head>\n<meta name="build" content="${n}">`);
     writeFileSync(join(site, 'index.html'), page);
     writeFileSync(join(site, 'shape-puzzle.js'), `window.shapeBuild = ${n};\n` + script);
     execFileSync(process.execPath, [join(pageDir, 'make-site.mjs'), '--worker', site, pageDir]);
