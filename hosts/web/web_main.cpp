@@ -59,6 +59,7 @@ public:
     void waitingForAssets(core::Vec2 where) override;
     std::vector<std::string> requests;
     bool restIn = false;
+    bool waiting = false;  // a press waits for the rest (it goes on in sp_rest_in)
 };
 
 // Plays through Web Audio and keeps the calls, in the script driver's words, for dumps.
@@ -115,6 +116,9 @@ struct Page {
     bool firstFrameMarked = false;
     host::FingerTracker fingers;  // browser touch identifiers -> our small ids; 0 is the mouse
     std::vector<std::array<bool, 17>> padButtons;  // each gamepad's buttons as last sampled
+    // The browser shows a page no pad before one has announced itself, and its first sample
+    // costs a start-up about a millisecond: pads are sampled from the first announcement on.
+    bool padSeen = false;
     host::DumpLog dumps{sound.calls(), host.requests};
     // The settings file's text as last handed to the page's store: any change is a save, also
     // one that leaves its length and time as they were.
@@ -236,6 +240,7 @@ core::Vec2 pixelOf(double cssX, double cssY) {
 
 // The page shows a ring filling with the rest's bytes over the pressed button (page/ring.js).
 void WebHost::waitingForAssets(core::Vec2 where) {
+    waiting = true;
     // Design units to the canvas's CSS pixels, through the engine's own (linear) view mapping.
     const core::Vec2 a = page->engine->viewToDesign({0, 0});
     const core::Vec2 b = page->engine->viewToDesign({float(page->width), float(page->height)});
@@ -344,7 +349,7 @@ constexpr std::array<std::string_view, 17> kPadButtons{
 
 // Gamepads have no events of their own for buttons: each frame compares them with the last.
 void pollGamepads() {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (!page->padSeen || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = std::max(0, emscripten_get_num_gamepads());
     page->padButtons.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -424,6 +429,18 @@ void markFirstFrame() {
 }
 
 void preloadSounds();
+void tick();
+
+// A press waited for the rest, which is in: its screen opens and is drawn now, in this task,
+// not a frame or two later. The wait's timer runs in one frame and the screen it asks for
+// comes in the next, so a second frame follows at once, taking no game time.
+void goOnAfterWait() {
+    page->host.waiting = false;
+    if (!live() || page->fingers.inBackground() || page->lastFrameMs < 0) return;
+    tick();
+    if (live()) page->engine->frame(0);
+    afterInput();
+}
 
 void tick() {
     if (!live() || page->fingers.inBackground()) return;
@@ -438,8 +455,9 @@ void tick() {
     markFirstFrame();
     afterInput();
     if (page->soundsDue) {
+        // In a task of their own, after this frame has gone to the screen.
         page->soundsDue = false;
-        preloadSounds();
+        emscripten_async_call([](void*) { preloadSounds(); }, nullptr, 0);
     }
 }
 
@@ -523,7 +541,8 @@ EMSCRIPTEN_KEEPALIVE int sp_warm(const char* name) {
 EMSCRIPTEN_KEEPALIVE void sp_rest_in() {
     if (!web::page || web::page->host.restIn) return;
     web::page->host.restIn = true;
-    web::page->soundsDue = true;  // after the frame that may open level select
+    if (web::page->host.waiting) web::goOnAfterWait();
+    web::page->soundsDue = true;  // after the frame that opens level select
     web::askForWords(true);
 }
 
@@ -629,6 +648,10 @@ int main() {
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
     }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+    emscripten_set_gamepadconnected_callback(nullptr, EM_FALSE, [](int, const EmscriptenGamepadEvent*, void*) {
+        page->padSeen = true;
+        return EM_FALSE;
+    });
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);

@@ -73,7 +73,9 @@ Module.preInit.push(function() {
 // A file's bytes; an HTTP error fails like a lost network. With `onChunk`, the bytes are read
 // as they arrive: onChunk(received, joined), where joined() gives every byte so far as one
 // Uint8Array and joined.last the piece just in. onChunk may return a function that gives the
-// whole at the end: it keeps the bytes itself from then on.
+// whole at the end: it keeps the bytes itself from then on. When that function is marked
+// `complete`, the whole is in: it is handed on at once, not after the stream's own end, which
+// can come a frame later.
 function fetchBytes(url, init, onChunk) {
   return fetch(url, init).then(function(response) {
     if (!response.ok) throw new Error('HTTP ' + response.status);
@@ -94,6 +96,11 @@ function fetchBytes(url, init, onChunk) {
         joined.last = step.value;
         kept = onChunk(received, joined) || kept;
         if (kept) chunks = [];
+        if (kept && kept.complete) {
+          // Read to its end all the same, so the browser keeps the response whole.
+          (function drain() { reader.read().then(function(step) { if (!step.done) drain(); }, function() {}); })();
+          return kept();
+        }
         return next();
       });
     };
@@ -142,10 +149,12 @@ function restChunk(received, joined) {
     if (entry[2]) warm(entry[0]);
   }
   if (Module.shapeRestProgress) Module.shapeRestProgress(received, restTotal);
-  return function() {
+  var whole = function() {
     if (s.have < restTotal) throw new Error('the package is ' + s.have + ' bytes, its index says ' + restTotal);
     return s.bytes.buffer;
   };
+  whole.complete = s.have >= restTotal;
+  return whole;
 }
 function writeAsset(name, bytes) {
   var slash = name.lastIndexOf('/');
