@@ -9,8 +9,10 @@
 //    the game from then on).
 //  - where the game's start goes: the page's performance marks and when each file arrived,
 //    medians over the same visits.
-// node start.mjs [RUNS [SITE_DIR]]   exit status 1 when a budget is missed; SITE_DIR (default
-// build-web/site) lets another build be measured the same way.
+// node start.mjs [RUNS [SITE_DIR [BASELINE_DIR]]]   exit status 1 when a budget is missed;
+// SITE_DIR (default build-web/site) lets another build be measured the same way. BASELINE_DIR:
+// another build's site, interleaved with the rest and printed beside them (not gated), for a
+// before and after on the same load.
 import {existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
@@ -19,7 +21,8 @@ import {launch, serve, webBuild} from '../tests/browser.mjs';
 // The empty page alone varies by a quarter from run to run on a shared machine: the medians
 // of 15 keep the ratio steady (about 20 s in all).
 const runs = parseInt(process.argv[2] || '15', 10);
-const siteDir = process.argv[3];
+const siteDir = process.argv[3] || undefined;
+const baselineDir = process.argv[4];
 const kDownloadBudget = 3 * 1024 * 1024;
 // Against the like-for-like page: a reload, and a first visit.
 const kRatioBudget = {warm: 1.5, cold: 2.0};
@@ -107,6 +110,7 @@ for (const [name, html] of Object.entries(pages)) {
   writeFileSync(join(dirs[name], 'index.html'), html);
 }
 const gameServer = await serve(siteDir);
+const baselineServer = baselineDir ? await serve(baselineDir) : null;
 for (const name of Object.keys(pages)) servers[name] = await serve(dirs[name]);
 const browser = await launch();
 let status = 0;
@@ -115,6 +119,8 @@ try {
   for (const name of Object.keys(pages)) await visit(browser, servers[name].url);
   const download = await firstDownload(browser, gameServer.url);
   const game = {cold: [], warm: []}, steps = {cold: {}, warm: {}};
+  const baseline = {cold: [], warm: []};
+  if (baselineServer) await visit(browser, baselineServer.url);
   const blank = {}, blankSteps = {};
   for (const name of Object.keys(pages)) {
     blank[name] = {cold: [], warm: []};
@@ -125,6 +131,10 @@ try {
     for (const kind of ['cold', 'warm']) {
       game[kind].push(g[kind].ms);
       for (const [step, ms] of Object.entries(g[kind].steps)) (steps[kind][step] = steps[kind][step] || []).push(ms);
+    }
+    if (baselineServer) {
+      const b = await visit(browser, baselineServer.url);
+      for (const kind of ['cold', 'warm']) baseline[kind].push(b[kind].ms);
     }
     for (const name of Object.keys(pages)) {
       const e = await visit(browser, servers[name].url);
@@ -154,6 +164,10 @@ try {
     row(`  an empty WebGL page, WebGL's default context`, `${median(blank.default[kind]).toFixed(0)} ms`, '', null);
     row(`  game / empty page, like for like`, `${ratio(kind).toFixed(2)}x`, `${kRatioBudget[kind]}x`, ratio(kind) <= kRatioBudget[kind]);
     row(`  game / empty page, default context`, `${ratio(kind, 'default').toFixed(2)}x`, '', null);
+    if (baselineServer) {
+      row(`  the baseline build (${baselineDir.replace(/^.*\/(.*\/.*)$/, '$1')})`, `${median(baseline[kind]).toFixed(0)} ms`, '', null);
+      row(`  the baseline / empty page, like for like`, `${(median(baseline[kind]) / median(blank.like[kind])).toFixed(2)}x`, '', null);
+    }
   }
   for (const [kind, what] of [['warm', 'a reload'], ['cold', 'a first visit']]) {
     console.log(`\nthe game's start on ${what}, ms from navigation (medians):`);
@@ -169,6 +183,7 @@ try {
 } finally {
   await browser.close();
   gameServer.stop();
+  if (baselineServer) baselineServer.stop();
   for (const name of Object.keys(pages)) {
     servers[name].stop();
     rmSync(dirs[name], {recursive: true, force: true});
