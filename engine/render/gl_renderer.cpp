@@ -118,6 +118,71 @@ bool copiesOpaqueSource(const core::BlendMode& b) {
 // Blending off, as a blend state of its own.
 constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
 
+// Blend factors under which a texel of alpha 0 leaves the pixel as it is, whatever its colour
+// (the alpha itself always blends as "over").
+bool clearTexelLeavesPixel(const core::BlendMode& b) {
+    return b.source == GL_SRC_ALPHA && (b.destination == GL_ONE_MINUS_SRC_ALPHA || b.destination == GL_ONE);
+}
+
+// The smallest box of texels holding every texel with alpha above 0; empty for a clear image.
+TexelBox contentOf(const core::Image& image) {
+    TexelBox box{image.width, image.height, 0, 0};
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
+        int first = 0;
+        while (first < image.width && row[first * 4 + 3] == 0) ++first;
+        if (first == image.width) continue;
+        int last = image.width - 1;
+        while (row[last * 4 + 3] == 0) --last;
+        box.x0 = std::min(box.x0, first), box.x1 = std::max(box.x1, last + 1);
+        box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
+    }
+    return box.x1 > box.x0 ? box : TexelBox{};
+}
+
+// Where in design units a triangle of a quad can show texels of `content` (uv as fractions of
+// a `width` × `height` image): the triangle clipped to the content box in uv space, widened by
+// a texel for linear filtering. A side at the image's edge is not clipped: clamping repeats
+// the edge texels beyond it. Extends `minX`…`maxY` by what is left.
+void contentExtent(const std::array<core::Vec2, 3>& at, const std::array<core::Vec2, 3>& uv, const TexelBox& content,
+                   int width, int height, float& minX, float& minY, float& maxX, float& maxY) {
+    struct V {
+        core::Vec2 p, t;
+    };
+    std::array<V, 9> poly{}, next{};
+    size_t n = 3;
+    for (size_t i = 0; i < 3; ++i) poly[i] = {at[i], uv[i]};
+    // Lower and upper uv limits; an image edge leaves its side open.
+    const float lo[2] = {content.x0 > 1 ? float(content.x0 - 1) / float(width) : -INFINITY,
+                         content.y0 > 1 ? float(content.y0 - 1) / float(height) : -INFINITY};
+    const float hi[2] = {content.x1 + 1 < width ? float(content.x1 + 1) / float(width) : INFINITY,
+                         content.y1 + 1 < height ? float(content.y1 + 1) / float(height) : INFINITY};
+    for (int side = 0; side < 4 && n; ++side) {
+        const int axis = side % 2;
+        const float limit = side < 2 ? lo[axis] : hi[axis];
+        if (std::isinf(limit)) continue;
+        // Signed distance inside: >= 0 keeps the point.
+        auto inside = [&](const V& v) { return side < 2 ? (axis ? v.t.y : v.t.x) - limit : limit - (axis ? v.t.y : v.t.x); };
+        size_t m = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const V& a = poly[i];
+            const V& b = poly[(i + 1) % n];
+            const float da = inside(a), db = inside(b);
+            if (da >= 0) next[m++] = a;
+            if ((da >= 0) != (db >= 0)) {
+                const float t = da / (da - db);
+                next[m++] = {a.p + (b.p - a.p) * t, a.t + (b.t - a.t) * t};
+            }
+        }
+        poly = next;
+        n = m;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        minX = std::min(minX, poly[i].p.x), maxX = std::max(maxX, poly[i].p.x);
+        minY = std::min(minY, poly[i].p.y), maxY = std::max(maxY, poly[i].p.y);
+    }
+}
+
 // A texture as uploaded by one renderer. Abandon forgets the name (the context that gave it
 // is gone); otherwise the name is freed with the texture while its renderer still lives.
 class GlTexture final : public core::GpuTexture {
@@ -143,6 +208,7 @@ public:
     uint64_t generation;  // the renderer's names of that time
     uint64_t upload;      // this upload's number; 0 for the white texture
     bool opaque = false;  // no texel shows through
+    TexelBox content;     // the texels with any alpha; outside it the image is clear
 
 private:
     ContextProbe currentContext_;
@@ -497,15 +563,17 @@ void GlRenderer::upload(const core::Texture& texture) {
     textureFor(&texture, serial, opaque);
 }
 
-GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque) {
+GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** content) {
     upload = 0;
     opaque = true;  // the white texture
+    if (content) *content = nullptr;
     if (!texture) return whiteTexture_;
     if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get());
         gl && gl->owner == serial_ && gl->generation == generation_ && gl->name) {
         if (!gl->owned) return whiteTexture_;
         upload = gl->upload;
         opaque = gl->opaque;
+        if (content) *content = &gl->content;
         return gl->name;
     }
 
@@ -535,8 +603,10 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     gl->opaque = core::isOpaque(image);
+    gl->content = contentOf(image);
     upload = gl->upload;
     opaque = gl->opaque;
+    if (content) *content = &gl->content;
     texture->gpu = std::move(gl);
     // The driver has its own copy now; after a lost context the file gives the pixels again.
     texture->dropPixels();
@@ -610,7 +680,8 @@ void GlRenderer::record(const core::DrawList& list) {
         const core::Quad& q = list.quads[i];
         Drawn& d = current_[i];
         bool opaqueImage = true;
-        d.texture = textureFor(q.texture, d.image, opaqueImage);
+        const TexelBox* content = nullptr;
+        d.texture = textureFor(q.texture, d.image, opaqueImage, &content);
         d.corners = q.corners;
         d.uv = q.uv;
         d.color = q.color;
@@ -624,8 +695,23 @@ void GlRenderer::record(const core::DrawList& list) {
             minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
             minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
         }
+        // Clear margins of the image change no pixel under a blend that leaves them out: the
+        // box shrinks to where its content can land, each triangle on its own.
+        if (finite && content && !opaque && clearTexelLeavesPixel(d.blend)) {
+            const TexelBox& box = *content;
+            float cx0 = INFINITY, cy0 = INFINITY, cx1 = -INFINITY, cy1 = -INFINITY;
+            const auto& c = q.corners;  // bl, br, tl, tr; triangles bl br tl and tl br tr
+            contentExtent({c[0], c[1], c[2]}, {q.uv[0], q.uv[1], q.uv[2]}, box, q.texture->width(),
+                          q.texture->height(), cx0, cy0, cx1, cy1);
+            contentExtent({c[2], c[1], c[3]}, {q.uv[2], q.uv[1], q.uv[3]}, box, q.texture->width(),
+                          q.texture->height(), cx0, cy0, cx1, cy1);
+            minX = std::max(minX, cx0), maxX = std::min(maxX, cx1);
+            minY = std::max(minY, cy0), maxY = std::min(maxY, cy1);
+        }
         if (!finite) {
             d.box = surface;  // who knows where the driver puts it
+        } else if (minX > maxX || minY > maxY) {
+            d.box = {};  // nothing of it shows
         } else {
             d.box = PixelBox{edge(minX, sx, viewportWidth_, -1), edge(minY, sy, viewportHeight_, -1),
                              edge(maxX, sx, viewportWidth_, 1), edge(maxY, sy, viewportHeight_, 1)}
@@ -694,6 +780,22 @@ void GlRenderer::buildBatches(size_t first, const core::DrawList& list) {
             units_[i] = uint8_t(unit);
         }
     }
+}
+
+size_t GlRenderer::emitCut(size_t i, const PixelBox& area, float sx, float sy) {
+    // Upright on whole pixels, a texel a pixel, sampled nearest: the part inside the area
+    // samples at every pixel centre the texel the whole quad would.
+    const Drawn& d = current_[i];
+    const core::Vec2 bl = d.corners[0], tr = d.corners[3];
+    const float x0 = std::max(bl.x * sx, float(area.x0)), x1 = std::min(tr.x * sx, float(area.x1));
+    const float y0 = std::max(bl.y * sy, float(area.y0)), y1 = std::min(tr.y * sy, float(area.y1));
+    if (x0 >= x1 || y0 >= y1) return 0;
+    auto u = [&](float x) { return d.uv[0].x + (x / sx - bl.x) / (tr.x - bl.x) * (d.uv[1].x - d.uv[0].x); };
+    auto v = [&](float y) { return d.uv[0].y + (y / sy - bl.y) / (tr.y - bl.y) * (d.uv[2].y - d.uv[0].y); };
+    const float unit = float(units_[i]);
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}})
+        vertices_.push_back({x / sx, y / sy, u(x), v(y), unit, d.color.r, d.color.g, d.color.b, d.color.a});
+    return 1;
 }
 
 void GlRenderer::emit(size_t i) {
@@ -781,13 +883,40 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
             for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i) emit(i);
         }
     } else {
+        // An area that overlaps no other, where every quad reaching it lies inside it or can be
+        // cut at its edges without changing a pixel, needs no scissor: such areas share one
+        // draw call a batch. The others are drawn one by one under their scissors, as before.
+        const float sx = float(viewportWidth_) / list.designSize.width, sy = float(viewportHeight_) / list.designSize.height;
+        free_.assign(areas.size(), !clear);
         for (size_t a = 0; a < areas.size(); ++a)
+            for (size_t b = 0; b < areas.size() && free_[a]; ++b)
+                if (b != a && areas[a].intersects(areas[b])) free_[a] = false;
+        for (const Batch& batch : batches_)
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
+                for (size_t a = 0; a < areas.size(); ++a)
+                    if (free_[a] && current_[i].box.intersects(areas[a]) && !areas[a].contains(current_[i].box) &&
+                        !(batch.nearest && current_[i].texelForPixel))
+                        free_[a] = false;
+        for (const Batch& batch : batches_) {
+            Pass pass{&batch, vertices_.size(), 0, -1};
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
+                for (size_t a = 0; a < areas.size(); ++a) {
+                    if (!free_[a] || !current_[i].box.intersects(areas[a])) continue;
+                    if (areas[a].contains(current_[i].box)) emit(i), ++pass.quads;
+                    else pass.quads += emitCut(i, areas[a], sx, sy);
+                }
+            if (pass.quads) passes_.push_back(pass);
+        }
+        for (size_t a = 0; a < areas.size(); ++a) {
+            stats_.unscissored += free_[a];
+            if (free_[a]) continue;
             for (const Batch& batch : batches_) {
                 Pass pass{&batch, vertices_.size(), 0, int(a)};
                 for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
                     if (current_[i].box.intersects(areas[a])) emit(i), ++pass.quads;
                 if (pass.quads) passes_.push_back(pass);
             }
+        }
     }
 
     if (useTarget) glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
@@ -807,9 +936,11 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         for (const Pass& pass : passes_) flush(pass, projection, windowStart);
         stats_.pixels = sized ? int64_t(viewportWidth_) * viewportHeight_ : 0;
     } else {
-        glEnable(GL_SCISSOR_TEST);
         size_t next = 0;
+        for (; next < passes_.size() && passes_[next].area < 0; ++next) flush(passes_[next], projection, windowStart);
+        glEnable(GL_SCISSOR_TEST);
         for (size_t a = 0; a < areas.size(); ++a) {
+            if (free_[a]) continue;
             const PixelBox& area = areas[a];
             glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
             if (clear) glClear(GL_COLOR_BUFFER_BIT);

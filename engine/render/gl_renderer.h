@@ -29,8 +29,14 @@ struct FrameStats {
     bool cleared = false;     // false when an opaque quad over the whole surface made it needless
     size_t unblended = 0;     // quads drawn with blending off
     size_t hidden = 0;        // quads left out, all under an opaque full-surface quad
+    size_t unscissored = 0;   // areas of a partial frame drawn together, without a scissor
 };
 
+
+// Texels [x0, x1) × [y0, y1) of an image, rows from the top.
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
 
 inline constexpr int kMaxBatchTextures = 8;
 // On llvmpipe a draw call costs about what one more texture costs ~2000 fragments; runs
@@ -118,7 +124,8 @@ private:
     void useProgram(int units, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
-    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque);
+    // `content`, when given, gets the upload's box of texels with any alpha (null for none known).
+    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** content = nullptr);
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);
@@ -127,6 +134,8 @@ private:
     void record(const core::DrawList& list);
     void buildBatches(size_t first, const core::DrawList& list);
     void emit(size_t quad);
+    // The part of `quad` (upright, a texel a pixel, sampled nearest) inside `area`; 0 or 1 quads.
+    size_t emitCut(size_t quad, const PixelBox& area, float sx, float sy);
     void buildTarget();
     bool ensureTarget();  // built and known to be complete
     void forgetTarget();
@@ -175,6 +184,7 @@ private:
     std::vector<Run> runs_;
     std::vector<Batch> batches_;
     std::vector<Pass> passes_;
+    std::vector<char> free_;      // by area: drawn without a scissor
     std::vector<uint8_t> units_;  // each quad's texture unit in its batch
     std::unordered_map<unsigned, bool> nearest_;  // uploads whose filter is nearest now
     FrameStats stats_;

@@ -346,6 +346,7 @@ protected:
             skipped += !draw;
             if (engine->frame(kFrame, draw)) presented.insert(presented.end(), r.drawnAreas().begin(), r.drawnAreas().end());
             partial += r.framesPartial() > before;
+            unscissored += r.framesPartial() > before && r.lastFrame().unscissored > 0;
             if (i % every || !draw) continue;
             const core::Image got = surface.read();
             r.forgetFrame();
@@ -386,6 +387,7 @@ protected:
     std::vector<render::PixelBox> presented;  // the areas drawn since
     size_t drawnSeen = 0;
     int checked = 0, partial = 0, skipped = 0;
+    int unscissored = 0;  // partial frames with areas drawn together, without a scissor
 };
 
 TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
@@ -424,6 +426,7 @@ TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
         checkedFrames(everyLevel ? 16 * 60 : 6 * 60, 3);
     }
     EXPECT_GT(partial, checked / 4) << "partial frames should be common: " << partial << " of " << checked;
+    EXPECT_GT(unscissored, partial / 2) << "most partial frames draw areas without a scissor";
     std::cout << checked << " frames compared, " << partial << " partial\n";
 }
 

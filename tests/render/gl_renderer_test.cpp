@@ -383,6 +383,59 @@ TEST_F(RendererTest, ParticlesBlendAsTheirFileSays) {
     }
 }
 
+// An image with clear margins changes pixels only where its content can land, so a moving one
+// redraws around that; a blend that shows clear texels (adding their colour) redraws the whole
+// quad. Either way the frame equals a whole redraw.
+TEST_F(RendererTest, AMovedImageRedrawsWhereItsContentCanLandUnlessItsBlendShowsClearTexels) {
+    // 64 × 64 texels, clear but for a 16 × 16 red square in the middle; the clear margin is green.
+    core::Image margin = solid(64, 64, {0, 255, 0, 0});
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x) margin.rgba[size_t((y * 64 + x) * 4)] = 255, margin.rgba[size_t((y * 64 + x) * 4 + 1)] = 0,
+                                     margin.rgba[size_t((y * 64 + x) * 4 + 3)] = 255;
+    core::writePng(assets / "margin.png", margin);
+    rect(1024, 768, kBlue, {512, 384});
+    struct Case {
+        const char* name;
+        float rotation;
+        int source, destination;  // the particle's blend
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"over, upright", 0, 0x0302, 0x0303, true},
+        {"over, turned", 30, 0x0302, 0x0303, true},
+        {"additive with alpha (SRC_ALPHA, ONE)", 0, 0x0302, 1, true},
+        {"additive (ONE, ONE): the clear green adds", 0, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::ParticleDef def;
+        def.maxParticles = 2;
+        def.lifespan = 10;  // one each 5 s
+        def.startSize = def.finishSize = 256;  // 128 × 128 surface pixels
+        def.startColor = def.finishColor = {1, 1, 1, 1};
+        def.rotationStart = def.rotationEnd = c.rotation;
+        def.angle = 0, def.speed = 60;  // a design unit a frame, to the right
+        def.blendSource = c.source, def.blendDestination = c.destination;
+        def.textureFileName = "margin.png";
+        auto& one = add(std::make_unique<core::ParticleSystem>("one", def), {500, 400}, 2);
+        one.update(5.5f);
+        drawWhole();
+        one.update(1.0f / 60);
+        const core::Image moved = draw();  // the engine's frame moves it once more
+        const render::FrameStats& stats = surface.renderer->lastFrame();
+        ASSERT_TRUE(stats.partial);
+        // The whole quad turned by 30° reaches about 175 × 175 pixels, twice over; its content
+        // about 45 × 45.
+        if (c.shrinks) EXPECT_LT(stats.pixels, 2 * 60 * 60) << "redrawn around the content";
+        else EXPECT_GT(stats.pixels, 128 * 128) << "redrawn around the whole quad";
+        surface.renderer->forgetFrame();
+        surface.renderer->drawFrame(engine->drawList());
+        EXPECT_EQ(moved.rgba, surface.read().rgba) << "the partial frame shows what a whole one does";
+        one.removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
 TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
     auto& a = image("quadrants.png", {300, 400});
     a.setScale(3, 2);
