@@ -17,6 +17,12 @@
 // the surface it draws everything. Either way the pixels are the ones a whole redraw gives.
 // An opaque image at full opacity draws with blending off, and nothing is drawn under the
 // last opaque quad that covers the whole surface (the background), not even the clear.
+// A changed image's box is where its content can land: clear margins of its texture change no
+// pixel under a blend that leaves clear texels out. An area that overlaps no other, where every
+// quad reaching it lies inside it or shows a texel a pixel (and so can be cut at the area's
+// edges exactly), is drawn with the others like it, a call a batch and no scissor; there
+// nothing is drawn under the solid part of such an image, and the solid rows of one with clear
+// corners draw with blending off.
 //
 // A surface keeps its pixels from one frame to the next when the host says so
 // (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
@@ -140,6 +146,36 @@ TexelBox contentOf(const core::Image& image) {
     return box.x1 > box.x0 ? box : TexelBox{};
 }
 
+// The longest run of rows whose every texel is opaque, the whole width; empty for none.
+TexelBox solidRowsOf(const core::Image& image) {
+    TexelBox best, run{0, 0, image.width, 0};
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
+        bool solid = true;
+        for (int x = 0; x < image.width && solid; ++x) solid = row[x * 4 + 3] == 255;
+        if (!solid) {
+            run.y0 = run.y1 = y + 1;
+            continue;
+        }
+        run.y1 = y + 1;
+        if (run.y1 - run.y0 > best.y1 - best.y0) best = run;
+    }
+    return best;
+}
+
+// `r` less `s`: up to four boxes, appended to `out`.
+void subtract(const PixelBox& r, const PixelBox& s, std::vector<PixelBox>& out) {
+    if (!r.intersects(s)) {
+        out.push_back(r);
+        return;
+    }
+    if (s.y0 > r.y0) out.push_back({r.x0, r.y0, r.x1, s.y0});
+    if (s.y1 < r.y1) out.push_back({r.x0, s.y1, r.x1, r.y1});
+    const int y0 = std::max(r.y0, s.y0), y1 = std::min(r.y1, s.y1);
+    if (s.x0 > r.x0) out.push_back({r.x0, y0, s.x0, y1});
+    if (s.x1 < r.x1) out.push_back({s.x1, y0, r.x1, y1});
+}
+
 // Where in design units a triangle of a quad can show texels of `content` (uv as fractions of
 // a `width` × `height` image): the triangle clipped to the content box in uv space, widened by
 // a texel for linear filtering. A side at the image's edge is not clipped: clamping repeats
@@ -209,6 +245,7 @@ public:
     uint64_t upload;      // this upload's number; 0 for the white texture
     bool opaque = false;  // no texel shows through
     TexelBox content;     // the texels with any alpha; outside it the image is clear
+    TexelBox solidRows;   // the longest run of rows opaque from edge to edge
 
 private:
     ContextProbe currentContext_;
@@ -252,6 +289,7 @@ struct GlRenderer::Drawn {
     PixelBox box;           // every pixel it can reach
     bool coversSurface = false;
     bool texelForPixel = false;  // upright, unscaled, on whole pixels: a texel per pixel
+    PixelBox solid;              // where, a texel a pixel, it hides what is below
     bool same(const Drawn& o) const {
         return corners == o.corners && uv == o.uv && color == o.color && blend == o.blend && image == o.image;
     }
@@ -563,17 +601,17 @@ void GlRenderer::upload(const core::Texture& texture) {
     textureFor(&texture, serial, opaque);
 }
 
-GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** content) {
+GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** boxes) {
     upload = 0;
     opaque = true;  // the white texture
-    if (content) *content = nullptr;
+    if (boxes) boxes[0] = boxes[1] = nullptr;
     if (!texture) return whiteTexture_;
     if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get());
         gl && gl->owner == serial_ && gl->generation == generation_ && gl->name) {
         if (!gl->owned) return whiteTexture_;
         upload = gl->upload;
         opaque = gl->opaque;
-        if (content) *content = &gl->content;
+        if (boxes) boxes[0] = &gl->content, boxes[1] = &gl->solidRows;
         return gl->name;
     }
 
@@ -604,9 +642,10 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     gl->opaque = core::isOpaque(image);
     gl->content = contentOf(image);
+    gl->solidRows = solidRowsOf(image);
     upload = gl->upload;
     opaque = gl->opaque;
-    if (content) *content = &gl->content;
+    if (boxes) boxes[0] = &gl->content, boxes[1] = &gl->solidRows;
     texture->gpu = std::move(gl);
     // The driver has its own copy now; after a lost context the file gives the pixels again.
     texture->dropPixels();
@@ -680,8 +719,9 @@ void GlRenderer::record(const core::DrawList& list) {
         const core::Quad& q = list.quads[i];
         Drawn& d = current_[i];
         bool opaqueImage = true;
-        const TexelBox* content = nullptr;
-        d.texture = textureFor(q.texture, d.image, opaqueImage, &content);
+        const TexelBox* boxes[2] = {};  // its content, its solid rows
+        d.texture = textureFor(q.texture, d.image, opaqueImage, boxes);
+        const TexelBox* content = boxes[0];
         d.corners = q.corners;
         d.uv = q.uv;
         d.color = q.color;
@@ -732,6 +772,17 @@ void GlRenderer::record(const core::DrawList& list) {
             d.texelForPixel = whole(c[0].x * sx) && whole(c[0].y * sy) && whole(w) && whole(h) &&
                               std::abs(texels - w) < 1e-3f && std::abs(rows - h) < 1e-3f &&
                               whole(q.uv[0].x * float(q.texture->width())) && whole(q.uv[2].y * float(q.texture->height()));
+        }
+        // Where it covers whatever is below with texels of its own, in whole pixels.
+        d.solid = {};
+        if (d.texelForPixel && q.color.a == 255 && copiesOpaqueSource(q.blend) && boxes[1]) {
+            const TexelBox& rows = opaqueImage ? TexelBox{0, 0, 0, q.texture->height()} : *boxes[1];
+            const float h = float(q.texture->height());
+            // Pixel rows from texel rows: v falls as y rises, a texel a pixel.
+            auto y = [&](int row) { return std::lround(c[0].y * sy + (q.uv[0].y * h - float(row))); };
+            const PixelBox quad{int(std::lround(c[0].x * sx)), int(std::lround(c[0].y * sy)), int(std::lround(c[1].x * sx)),
+                                int(std::lround(c[2].y * sy))};
+            d.solid = PixelBox{quad.x0, int(y(rows.y1)), quad.x1, int(y(rows.y0))}.clipped(quad);
         }
     }
 }
@@ -897,15 +948,52 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                     if (free_[a] && current_[i].box.intersects(areas[a]) && !areas[a].contains(current_[i].box) &&
                         !(batch.nearest && current_[i].texelForPixel))
                         free_[a] = false;
+        // There a quad that can be cut leaves out what a later one hides, and a batch of one
+        // such quad draws its solid part with blending off.
+        solids_.clear();
+        for (const Batch& batch : batches_)
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads && batch.nearest; ++i)
+                if (!current_[i].solid.empty()) solids_.push_back(i);  // sampled nearest: opaque to the edge
+        twins_.clear();
+        twins_.reserve(batches_.size());
         for (const Batch& batch : batches_) {
             Pass pass{&batch, vertices_.size(), 0, -1};
-            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
+            solidParts_.clear();
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i) {
+                const Drawn& d = current_[i];
+                const bool cut = batch.nearest && d.texelForPixel;
                 for (size_t a = 0; a < areas.size(); ++a) {
-                    if (!free_[a] || !current_[i].box.intersects(areas[a])) continue;
-                    if (areas[a].contains(current_[i].box)) emit(i), ++pass.quads;
-                    else pass.quads += emitCut(i, areas[a], sx, sy);
+                    if (!free_[a] || !d.box.intersects(areas[a])) continue;
+                    if (!cut) {
+                        emit(i), ++pass.quads;  // inside the area
+                        continue;
+                    }
+                    pieces_.assign(1, areas[a]);
+                    for (size_t j : solids_) {
+                        if (j <= i || !current_[j].solid.intersects(areas[a])) continue;
+                        spare_.clear();
+                        for (const PixelBox& p : pieces_) subtract(p, current_[j].solid, spare_);
+                        pieces_.swap(spare_);
+                    }
+                    for (const PixelBox& p : pieces_) {
+                        if (batch.quads == 1 && batch.blend != kNoBlend && p.intersects(d.solid)) {
+                            solidParts_.push_back(p.clipped(d.solid));
+                            spare_.clear();
+                            subtract(p, d.solid, spare_);
+                            for (const PixelBox& rest : spare_) pass.quads += emitCut(i, rest, sx, sy);
+                        } else {
+                            pass.quads += emitCut(i, p, sx, sy);
+                        }
+                    }
                 }
+            }
             if (pass.quads) passes_.push_back(pass);
+            if (solidParts_.empty()) continue;
+            Batch& twin = twins_.emplace_back(batch);
+            twin.blend = kNoBlend;
+            Pass solidPass{&twin, vertices_.size(), 0, -1};
+            for (const PixelBox& p : solidParts_) solidPass.quads += emitCut(batch.firstQuad, p, sx, sy);
+            if (solidPass.quads) passes_.push_back(solidPass);
         }
         for (size_t a = 0; a < areas.size(); ++a) {
             stats_.unscissored += free_[a];

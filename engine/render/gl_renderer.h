@@ -124,8 +124,9 @@ private:
     void useProgram(int units, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
-    // `content`, when given, gets the upload's box of texels with any alpha (null for none known).
-    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** content = nullptr);
+    // `boxes`, when given, gets the upload's box of texels with any alpha and its longest run of
+    // opaque rows (null for none known).
+    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** boxes = nullptr);
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);
@@ -185,6 +186,9 @@ private:
     std::vector<Batch> batches_;
     std::vector<Pass> passes_;
     std::vector<char> free_;      // by area: drawn without a scissor
+    std::vector<size_t> solids_;  // quads with a solid part
+    std::vector<Batch> twins_;    // batches of solid parts, drawn with blending off
+    std::vector<PixelBox> pieces_, spare_, solidParts_;
     std::vector<uint8_t> units_;  // each quad's texture unit in its batch
     std::unordered_map<unsigned, bool> nearest_;  // uploads whose filter is nearest now
     FrameStats stats_;

@@ -436,6 +436,38 @@ TEST_F(RendererTest, AMovedImageRedrawsWhereItsContentCanLandUnlessItsBlendShows
     }
 }
 
+// Where a changed area overlaps no other it is drawn without a scissor: images a texel a
+// pixel are cut at its edges, what a later solid image hides is left out, and the solid rows
+// of an image with clear corners go without blending. The pixels stay a whole redraw's.
+TEST_F(RendererTest, AnAreaDrawnWithoutAScissorShowsWhatAWholeRedrawShows) {
+    // 64 × 64 green texels, the right half of the top and bottom 8 rows clear.
+    core::Image panel = solid(64, 64, kGreen);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            if (y < 8 || y >= 56) panel.rgba[size_t((y * 64 + x) * 4 + 3)] = 0;
+    core::writePng(assets / "panel.png", panel);
+    core::writePng(assets / "dark.png", solid(512, 384, kBackground));
+    // At 2 × on a half-size surface a texel is a pixel: the panel 64 × 64 pixels from (118, 118).
+    image("dark.png", {512, 384}, 0).setScale(2, 2);
+    image("panel.png", {300, 300}, 1).setScale(2, 2);
+    auto& mover = image("quadrants.png", {200, 300}, 2);
+    mover.setRotation(20);
+    drawWhole();
+    const core::Vec2 stops[] = {{300, 300}, {350, 360}, {340, 236}, {250, 372}, {420, 300}, {300, 150}};
+    int unscissored = 0;
+    for (const core::Vec2& at : stops) {
+        SCOPED_TRACE(testing::Message() << "the turned image at " << at.x << ", " << at.y);
+        mover.setPosition(at);
+        const core::Image partial = draw();
+        ASSERT_TRUE(surface.renderer->lastFrame().partial);
+        unscissored += int(surface.renderer->lastFrame().unscissored);
+        surface.renderer->forgetFrame();
+        surface.renderer->drawFrame(engine->drawList());
+        EXPECT_EQ(partial.rgba, surface.read().rgba);
+    }
+    EXPECT_GT(unscissored, 0) << "areas drawn without a scissor";
+}
+
 TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
     auto& a = image("quadrants.png", {300, 400});
     a.setScale(3, 2);
