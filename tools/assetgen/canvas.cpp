@@ -72,10 +72,11 @@ bool writePng(FILE* file, const std::vector<uint8_t>& rows, int width, int heigh
     if (!w.info) return false;
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_init_io(w.png, file);
-    // The game decodes these at every screen change: unfiltered rows and a light deflate
-    // inflate several times faster than the library's defaults, at about the same size.
+    // The game decodes these at every screen change: unfiltered rows inflate several times
+    // faster than the library's filtered defaults. The strongest deflate inflates as fast as a
+    // light one and is about a quarter smaller, which a browser's first visit downloads.
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(w.png, 3);
+    png_set_compression_level(w.png, 9);
     png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(w.png, w.info);
