@@ -1,11 +1,13 @@
 // Where a start's time goes, from a Chromium trace: a first visit, then a reload through the
 // service worker, traced; prints the page's main thread's work from navigation to the first
 // frame (each task's longest pieces) and the marks. For finding what to make faster, not a gate.
-// node profile.mjs [SITE_DIR] [warm|cold]
+// node profile.mjs [SITE_DIR] [warm|cold]   (cold: a first visit traced instead)
+// DEPTH: how deep the nesting shown goes (4); MIN_MS: the shortest piece shown (0.3).
 import {launch, serve} from '../tests/browser.mjs';
 
 const siteDir = process.argv[2];
 const kind = process.argv[3] || 'warm';
+const depth = +(process.env.DEPTH || 4), minMs = +(process.env.MIN_MS || 0.3);
 const server = await serve(siteDir);
 const browser = await launch();
 try {
@@ -39,7 +41,7 @@ try {
   const stack = [];
   for (const e of mainEvents) {
     while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
-    if (stack.length < (process.env.DEPTH ? +process.env.DEPTH : 4) && e.dur >= (process.env.MIN_MS ? +process.env.MIN_MS * 1000 : 300)) {
+    if (stack.length < depth && e.dur >= minMs * 1000) {
       const d = e.args && e.args.data;
       const what = d && (d.url || d.functionName || d.type || d.name) ? ` ${String(d.url || d.functionName || d.type || d.name).replace(/^.*\//, '')}` : '';
       console.log(`${((e.ts - t0) / 1000).toFixed(1).padStart(7)} ${(e.dur / 1000).toFixed(1).padStart(6)} ${'  '.repeat(stack.length)}${e.name}${what}`);
