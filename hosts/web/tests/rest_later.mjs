@@ -73,7 +73,10 @@ await run('web rest later', async ({server, browser}) => {
 
   check(!(await evaluate(page, '!!window.Module.shapeRestIn')), 'the rest came before the checks of the wait');
 
-  // The rest comes: the ring fills as it does, and level select opens by itself.
+  // The rest comes: the ring fills as it does, and level select opens by itself, in the very
+  // task that hands the game the rest (not a frame or two later).
+  await evaluate(page, `(() => { const restIn = Module._sp_rest_in;
+    Module._sp_rest_in = () => { restIn(); window.shapePuzzle.sceneAtRestIn = window.shapePuzzle.dump().scene; }; })()`);
   const fractions = [];
   let early = {warmed: [], files: 0, fraction: 0};
   for (;;) {
@@ -87,6 +90,8 @@ await run('web rest later', async ({server, browser}) => {
   check(fractions.filter((f) => f > 0 && f < 1).length >= 3, `the ring hardly moved: ${fractions}`);
   check(fractions.every((f, i) => i === 0 || f >= fractions[i - 1]), `the ring went back: ${fractions}`);
   d = await until(page, (d) => d.scene === 'LevelScreen', 'level select once the rest is in');
+  const atRestIn = await evaluate(page, 'window.shapePuzzle.sceneAtRestIn');
+  check(atRestIn === 'LevelScreen', `the screen as the rest was handed over: ${atRestIn}`);
   check(!(await evaluate(page, "document.body.classList.contains('waiting')")), 'the ring stays on level select');
   const pictures = [...new Set(d.nodes.map((n) => n.image).filter(Boolean))];
   const cold = pictures.filter((f) => !early.warmed.includes(f));
