@@ -78,8 +78,12 @@ await run('web saved stores', async ({server, browser}) => {
     await gotoGame(page, server.url);
     const d = await dump(page);
     for (const [k, v] of Object.entries(expected)) check(d.settings[k] === v, `${what}: the game has ${JSON.stringify(d.settings)}`);
+    // What the store holds once the saves the start asked for have landed.
+    const landed = 'window.shapePuzzle.progress.saves === window.shapePuzzle.progress.acknowledged + window.shapePuzzle.progress.failed';
+    await waitFor(page, landed, `${what}: the start's saves`);
     await page.reload({waitUntil: 'load'});
     await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'the game again');
+    await waitFor(page, landed, `${what}: the saves after the reload`);
     const stored = values(await storedText(page));
     for (const [k, v] of Object.entries(expected)) check(stored[k] === v, `${what}: the store has ${JSON.stringify(stored)}`);
     await context.close();
