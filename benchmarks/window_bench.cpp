@@ -115,7 +115,8 @@ public:
         if (screen == "rest") args.insert(args.end(), {"--rest-after", "2"});
         const pid_t pid = spawn(args, env_);
         if (pid < 0) die("fork failed");
-        const std::string window = xdotool({"search", "--sync", "--pid", std::to_string(pid)});
+        // A game that dies at start never maps a window, and --sync would wait for ever.
+        const std::string window = capture({"timeout", "30", "xdotool", "search", "--sync", "--pid", std::to_string(pid)}, env_);
         const std::string id = split(window, '\n').empty() ? "" : split(window, '\n').front();
         if (id.empty()) {
             stop(pid);
