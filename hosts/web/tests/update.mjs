@@ -30,20 +30,31 @@ await run('web update', async ({browser}) => {
     await waitFor(page, 'navigator.serviceWorker.controller !== null', 'the first worker');
     const shown = async () => evaluate(page, `[Number(document.querySelector('meta[name=build]').content), window.shapeBuild]`);
     const waiting = () => evaluate(page, 'navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))');
-    // A start's update check joins one still under way (a loaded machine may still be refusing
-    // the half deploy), so ask again now and then, as the player's next start would.
-    const installed = async (what) => {
-      for (let i = 0; i < 600 && !(await waiting()); ++i) {
-        if (i % 20 === 19) await evaluate(page, 'navigator.serviceWorker.getRegistration().then((r) => r && r.update()).catch(() => {})');
-        await evaluate(page, 'new Promise((r) => setTimeout(r, 100))');
+    // In the page; across the reload of a start that takes a new build over, null.
+    const ask = (expression) => evaluate(page, expression).catch((e) => {
+      if (/context|navigat|Cannot find/i.test(e.message)) return null;
+      throw e;
+    });
+    // Where build n stands: 'waiting' (installed, the old build plays on), 'running' (this
+    // start took it over) or null (not yet). A start's update check joins one still under way
+    // (a loaded machine may still be refusing the half deploy), so ask again now and then, as
+    // the player's next start would.
+    const installed = async (n) => {
+      const state = `navigator.serviceWorker.getRegistration().then((r) => r && r.waiting ? 'waiting'
+        : document.querySelector('meta[name=build]').content === '${n}' ? 'running' : null)`;
+      let s = null;
+      for (let i = 0; i < 600 && !(s = await ask(state)); ++i) {
+        if (i % 20 === 19) await ask('navigator.serviceWorker.getRegistration().then((r) => r && r.update()).catch(() => {})');
+        await ask('new Promise((r) => setTimeout(r, 100))');
       }
-      check(await waiting(), `${what} never installed`);
+      check(s, `build ${n} never installed`);
+      return s;
     };
 
     build(2);
     // The start that finds build 2 installs it and plays build 1 to its end.
     await gotoGame(page, server.url);
-    await installed('build 2');
+    check(await installed(2) === 'waiting', 'build 2 was taken at the start that found it');
     check(JSON.stringify(await shown()) === '[1,1]', `the start that found build 2 shows ${await shown()}`);
     // The next start is build 2, page and script.
     await gotoGame(page, server.url);
@@ -59,11 +70,15 @@ await run('web update', async ({browser}) => {
       check(JSON.stringify(await shown()) === '[2,2]', `start ${i + 1} of a half deploy shows ${await shown()}`);
     }
     check(!(await waiting()), 'a half deploy was installed');
-    // The deploy done: build 3 at the start after the one that finds it.
+    // The deploy done: build 3 at the start after the one that finds it. A check one of the
+    // half deploy's starts began may still be under way on a loaded machine and find it whole:
+    // then that start found it, and this one takes it over before the game draws.
     build(3);
     await gotoGame(page, server.url);
-    await installed('build 3');
-    await gotoGame(page, server.url);
+    if (await installed(3) === 'waiting') {
+      check(JSON.stringify(await shown()) === '[2,2]', `the start that found build 3 shows ${await shown()}`);
+      await gotoGame(page, server.url);
+    }
     await waitFor(page, `document.querySelector('meta[name=build]').content === '3'`, 'build 3 at the next start');
     await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'build 3 to start');
     check(JSON.stringify(await shown()) === '[3,3]', `after the deploy: ${await shown()}`);
