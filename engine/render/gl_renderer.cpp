@@ -244,8 +244,7 @@ public:
     uint64_t generation;  // the renderer's names of that time
     uint64_t upload;      // this upload's number; 0 for the white texture
     bool opaque = false;  // no texel shows through
-    TexelBox content;     // the texels with any alpha; outside it the image is clear
-    TexelBox solidRows;   // the longest run of rows opaque from edge to edge
+    TextureShape shape;
 
 private:
     ContextProbe currentContext_;
@@ -601,17 +600,17 @@ void GlRenderer::upload(const core::Texture& texture) {
     textureFor(&texture, serial, opaque);
 }
 
-GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** boxes) {
+GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TextureShape** shape) {
     upload = 0;
     opaque = true;  // the white texture
-    if (boxes) boxes[0] = boxes[1] = nullptr;
+    if (shape) *shape = nullptr;
     if (!texture) return whiteTexture_;
     if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get());
         gl && gl->owner == serial_ && gl->generation == generation_ && gl->name) {
         if (!gl->owned) return whiteTexture_;
         upload = gl->upload;
         opaque = gl->opaque;
-        if (boxes) boxes[0] = &gl->content, boxes[1] = &gl->solidRows;
+        if (shape) *shape = &gl->shape;
         return gl->name;
     }
 
@@ -641,11 +640,10 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     gl->opaque = core::isOpaque(image);
-    gl->content = contentOf(image);
-    gl->solidRows = solidRowsOf(image);
+    gl->shape = {contentOf(image), solidRowsOf(image)};
     upload = gl->upload;
     opaque = gl->opaque;
-    if (boxes) boxes[0] = &gl->content, boxes[1] = &gl->solidRows;
+    if (shape) *shape = &gl->shape;
     texture->gpu = std::move(gl);
     // The driver has its own copy now; after a lost context the file gives the pixels again.
     texture->dropPixels();
@@ -719,9 +717,8 @@ void GlRenderer::record(const core::DrawList& list) {
         const core::Quad& q = list.quads[i];
         Drawn& d = current_[i];
         bool opaqueImage = true;
-        const TexelBox* boxes[2] = {};  // its content, its solid rows
-        d.texture = textureFor(q.texture, d.image, opaqueImage, boxes);
-        const TexelBox* content = boxes[0];
+        const TextureShape* shape = nullptr;
+        d.texture = textureFor(q.texture, d.image, opaqueImage, &shape);
         d.corners = q.corners;
         d.uv = q.uv;
         d.color = q.color;
@@ -737,8 +734,8 @@ void GlRenderer::record(const core::DrawList& list) {
         }
         // Clear margins of the image change no pixel under a blend that leaves them out: the
         // box shrinks to where its content can land, each triangle on its own.
-        if (finite && content && !opaque && clearTexelLeavesPixel(d.blend)) {
-            const TexelBox& box = *content;
+        if (finite && shape && !opaque && clearTexelLeavesPixel(d.blend)) {
+            const TexelBox& box = shape->content;
             float cx0 = INFINITY, cy0 = INFINITY, cx1 = -INFINITY, cy1 = -INFINITY;
             const auto& c = q.corners;  // bl, br, tl, tr; triangles bl br tl and tl br tr
             contentExtent({c[0], c[1], c[2]}, {q.uv[0], q.uv[1], q.uv[2]}, box, q.texture->width(),
@@ -775,8 +772,8 @@ void GlRenderer::record(const core::DrawList& list) {
         }
         // Where it covers whatever is below with texels of its own, in whole pixels.
         d.solid = {};
-        if (d.texelForPixel && q.color.a == 255 && copiesOpaqueSource(q.blend) && boxes[1]) {
-            const TexelBox& rows = opaqueImage ? TexelBox{0, 0, 0, q.texture->height()} : *boxes[1];
+        if (d.texelForPixel && q.color.a == 255 && copiesOpaqueSource(q.blend) && shape) {
+            const TexelBox& rows = opaqueImage ? TexelBox{0, 0, 0, q.texture->height()} : shape->solidRows;
             const float h = float(q.texture->height());
             // Pixel rows from texel rows: v falls as y rises, a texel a pixel.
             auto y = [&](int row) { return std::lround(c[0].y * sy + (q.uv[0].y * h - float(row))); };
@@ -955,7 +952,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
             for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads && batch.nearest; ++i)
                 if (!current_[i].solid.empty()) solids_.push_back(i);  // sampled nearest: opaque to the edge
         twins_.clear();
-        twins_.reserve(batches_.size());
+        twins_.reserve(batches_.size());  // passes point into it: no reallocation below
         for (const Batch& batch : batches_) {
             Pass pass{&batch, vertices_.size(), 0, -1};
             solidParts_.clear();

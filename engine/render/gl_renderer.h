@@ -38,6 +38,12 @@ struct TexelBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// What an upload's pixels say about where it can change the picture, found once at upload.
+struct TextureShape {
+    TexelBox content;    // the texels with any alpha; outside it the image is clear
+    TexelBox solidRows;  // the longest run of rows opaque from edge to edge
+};
+
 inline constexpr int kMaxBatchTextures = 8;
 // On llvmpipe a draw call costs about what one more texture costs ~2000 fragments; runs
 // covering fewer surface pixels than this share batches.
@@ -124,9 +130,8 @@ private:
     void useProgram(int units, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
-    // `boxes`, when given, gets the upload's box of texels with any alpha and its longest run of
-    // opaque rows (null for none known).
-    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TexelBox** boxes = nullptr);
+    // `shape`, when given, gets the upload's shape (null for none known: the white texture).
+    unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TextureShape** shape = nullptr);
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);
