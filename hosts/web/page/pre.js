@@ -255,7 +255,7 @@ Module.shapeProgressStarted = function() {
 // The voices of one language come as a package of their own, fetched in the background only
 // when the game asks for a line of a language it does not have (Voice is on); lines asked
 // for before it arrives stay silent. The parents' words in a language other than English come
-// the same way, asked for at start and on the Language row; until they are in, the parents'
+// the same way, asked for once the rest is in and on the Language row; until they are in, the parents'
 // corner shows its English pictures. The service worker keeps both for offline play.
 // sp.voicePackages, sp.wordsPackages: the languages written in, in order, for the tests.
 function languagePackages(kind, list) {
