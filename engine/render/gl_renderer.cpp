@@ -7,8 +7,9 @@
 // choice between its textures (a software rasteriser samples them all), so a run covering
 // kSmallRunPixels or more is a batch of its own, drawn by a program that samples one texture
 // with no choice at all. A batch of several textures uses the program made for exactly its
-// count. Never more draw calls than runs of distinct texture and blend in draw order, in each
-// area drawn. Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
+// count; a batch whose quads are all white uses one that leaves out the colour multiply. Never
+// more draw calls than runs of distinct texture and blend in draw order, in each area drawn.
+// Textures upload on first use; a plain coloured quad samples a 1×1 white texture.
 //
 // Nothing is drawn that would not change: a frame whose quads all equal the last frame's
 // draws nothing (drawFrame returns false, the host presents nothing). A frame that differs
@@ -76,8 +77,10 @@ std::string vertexShader(int units) {
 // One sampler per unit the batch uses; GLSL ES 1.00 only indexes samplers with constants, so
 // more than one texture means a choice per fragment. A software rasteriser runs every branch
 // of that choice for every fragment, which is why each batch gets the program for exactly its
-// own number of textures, and one texture gets a program with no choice at all.
-std::string fragmentShader(int units) {
+// own number of textures, and one texture gets a program with no choice at all. An untinted
+// program leaves out the multiply by the vertex colour: for white quads it changes no bit
+// (x * 1.0 == x) and costs llvmpipe up to a sixth of an upright image's fragment.
+std::string fragmentShader(int units, bool tinted) {
     std::string s = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -85,9 +88,10 @@ precision highp float;
 precision mediump float;
 #endif
 varying vec2 v_uv;
-varying vec4 v_color;
 )";
-    if (units == 1) return s + "uniform sampler2D u_textures[1];\nvoid main() {\n    gl_FragColor = texture2D(u_textures[0], v_uv) * v_color;\n}\n";
+    if (tinted) s += "varying vec4 v_color;\n";
+    const std::string tint = tinted ? " * v_color" : "";
+    if (units == 1) return s + "uniform sampler2D u_textures[1];\nvoid main() {\n    gl_FragColor = texture2D(u_textures[0], v_uv)" + tint + ";\n}\n";
     s += "varying float v_unit;\n";
     s += "uniform sampler2D u_textures[" + std::to_string(units) + "];\n";
     s += "void main() {\n    vec4 texel;\n";
@@ -96,7 +100,7 @@ varying vec4 v_color;
         if (i + 1 == units) s += "    else " + sample;
         else s += std::string(i ? "    else " : "    ") + "if (v_unit < " + std::to_string(i) + ".5) " + sample;
     }
-    s += "    gl_FragColor = texel * v_color;\n}\n";
+    s += "    gl_FragColor = texel" + tint + ";\n}\n";
     return s;
 }
 
@@ -123,6 +127,7 @@ bool copiesOpaqueSource(const core::BlendMode& b) {
 
 // Blending off, as a blend state of its own.
 constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
+constexpr core::Color kWhite{255, 255, 255, 255};
 
 // Blend factors under which a texel of alpha 0 leaves the pixel as it is, whatever its colour
 // (the alpha itself always blends as "over").
@@ -267,6 +272,7 @@ struct GlRenderer::Batch {
     int textureCount = 0;
     bool alone = false;  // a large run's own batch: nothing else joins it
     bool nearest = false;  // alone, and every quad shows a texel per pixel
+    bool tinted = false;   // some quad's colour is not white
 };
 
 struct GlRenderer::Run {
@@ -420,13 +426,20 @@ void GlRenderer::makePrograms() {
     textureUnits_ = std::clamp(int(units), 1, kMaxBatchTextures);
     programsMade_ = true;
     ++programBuilds_;
-    // The one-texture program draws most of every frame; the others come as batches need them.
-    buildProgram(1);
+    // The one-texture programs draw most of every frame; the others come as batches need them.
+    buildProgram({1, true});
+    buildProgram({1, false});
 }
 
-void GlRenderer::buildProgram(int units) {
-    Program& p = programs_[size_t(units)];
-    p.shaders = {compile(GL_VERTEX_SHADER, vertexShader(units)), compile(GL_FRAGMENT_SHADER, fragmentShader(units))};
+GlRenderer::ProgramKey GlRenderer::programKey(const Batch& batch) {
+    // Exactly the batch's own textures, and the colour multiply only where a colour is not white.
+    return {batch.textureCount, batch.tinted};
+}
+
+void GlRenderer::buildProgram(ProgramKey key) {
+    const int units = key.units;
+    Program& p = programs_[key.slot()];
+    p.shaders = {compile(GL_VERTEX_SHADER, vertexShader(units)), compile(GL_FRAGMENT_SHADER, fragmentShader(units, key.tinted))};
     p.name = glCreateProgram();
     for (GLuint shader : p.shaders) glAttachShader(p.name, shader);
     glBindAttribLocation(p.name, kPosition, "a_position");
@@ -436,9 +449,10 @@ void GlRenderer::buildProgram(int units) {
     glLinkProgram(p.name);
 }
 
-GlRenderer::Program& GlRenderer::programFor(int units) {
-    Program& p = programs_[size_t(units)];
-    if (!p.name) buildProgram(units);
+GlRenderer::Program& GlRenderer::programFor(ProgramKey key) {
+    const int units = key.units;
+    Program& p = programs_[key.slot()];
+    if (!p.name) buildProgram(key);
     if (p.ready) return p;
     // The first use: from here on every call waits for the link.
     GLint ok = 0;
@@ -466,8 +480,8 @@ GlRenderer::Program& GlRenderer::programFor(int units) {
     return p;
 }
 
-void GlRenderer::useProgram(int units, const std::array<float, 4>& projection) {
-    Program& p = programFor(units);
+void GlRenderer::useProgram(ProgramKey key, const std::array<float, 4>& projection) {
+    Program& p = programFor(key);
     if (currentProgram_ != p.name) {
         glUseProgram(p.name);
         currentProgram_ = p.name;
@@ -510,7 +524,7 @@ bool GlRenderer::ensureResources() {
     if (!vertexBuffer_ || !indexBuffer_) buildBuffers();
     if (!whiteTexture_) buildWhiteTexture();
     if (!stateKnown_) applyDefaultState();
-    return programs_[1].name != 0;
+    return programs_[ProgramKey{1, true}.slot()].name != 0;
 }
 
 void GlRenderer::buildTarget() {
@@ -683,7 +697,7 @@ void GlRenderer::applyBlend(const core::BlendMode& blend) {
 
 void GlRenderer::flush(const Pass& pass, const std::array<float, 4>& projection, size_t& windowStart) {
     const Batch& batch = *pass.batch;
-    useProgram(batch.textureCount, projection);
+    useProgram(programKey(batch), projection);
     for (int i = 0; i < batch.textureCount; ++i) bindTexture(i, batch.textures[size_t(i)]);
     if (batch.textureCount == 1 && batch.textures[0] != whiteTexture_) setFilter(batch.textures[0], batch.nearest);
     applyBlend(batch.blend);
@@ -825,6 +839,7 @@ void GlRenderer::buildBatches(size_t first, const core::DrawList& list) {
                 batch->textures[size_t(unit)] = run.texture;
             }
             ++batch->quads;
+            batch->tinted = batch->tinted || !(current_[i].color == kWhite);
             units_[i] = uint8_t(unit);
         }
     }
@@ -867,7 +882,8 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         return false;
     }
     // Before the uploads, so that reading the link's outcome does not wait for them as well.
-    programFor(1);
+    programFor({1, true});
+    programFor({1, false});
     const bool sized = viewportWidth_ > 0 && viewportHeight_ > 0;
     bool useTarget = false;
     if (!surfaceKeeps_ && sized) {

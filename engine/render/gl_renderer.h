@@ -116,6 +116,12 @@ private:
         std::array<float, 4> projection{};  // the value last set
     };
     static constexpr unsigned kUnknownProgram = ~0u;
+    // Which program draws a batch: its number of textures, and whether it multiplies by colour.
+    struct ProgramKey {
+        int units = 1;
+        bool tinted = true;
+        size_t slot() const { return size_t(units) + (tinted ? kMaxBatchTextures + 1 : 0); }
+    };
 
     // The steps of contextRecreated, in order.
     void reinitPrimitiveState();
@@ -125,9 +131,10 @@ private:
     bool ensureResources();
     void forgetNames();
     void makePrograms();
-    void buildProgram(int units);
-    Program& programFor(int units);  // ready for drawing
-    void useProgram(int units, const std::array<float, 4>& projection);
+    static ProgramKey programKey(const Batch& batch);
+    void buildProgram(ProgramKey key);
+    Program& programFor(ProgramKey key);  // ready for drawing
+    void useProgram(ProgramKey key, const std::array<float, 4>& projection);
     void buildBuffers();
     void buildWhiteTexture();
     // `shape`, when given, gets the upload's shape (null for none known: the white texture).
@@ -161,7 +168,7 @@ private:
     bool presentsEveryFrame_ = false;
     int textureUnits_ = 1;
 
-    std::array<Program, kMaxBatchTextures + 1> programs_{};  // by number of textures
+    std::array<Program, 2 * (kMaxBatchTextures + 1)> programs_{};  // by ProgramKey::slot
     bool programsMade_ = false;
     unsigned currentProgram_ = kUnknownProgram;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;

@@ -354,6 +354,35 @@ TEST_F(RendererTest, EveryImageOfASharedBatchShowsItsOwnTexture) {
     }
 }
 
+// A batch leaves out the colour multiply only when all its quads are white: one tinted image
+// among white ones shows its tint, and the white ones their texels.
+TEST_F(RendererTest, ATintedImageInASharedBatchKeepsItsColourBesideWhiteOnes) {
+    struct Case {
+        const char* name;
+        int tinted;  // which of the three images has its red halved; -1 none
+    };
+    for (const Case& c : {Case{"all white", -1}, Case{"the first tinted", 0}, Case{"the last tinted", 2}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<core::Node*> added;
+        for (int i = 0; i < 3; ++i) {
+            auto& s = image("t" + std::to_string(i + 8) + ".png", {100.0f + 40.0f * float(i), 300});
+            s.setScale(2, 2);  // small runs: one batch of three textures
+            if (i == c.tinted) s.setColor({128, 255, 255, 255});
+            added.push_back(&s);
+        }
+        const core::Image shot = drawWhole();
+        EXPECT_EQ(surface.renderer->lastFrame().drawCalls, 2u) << "the background, then one shared batch";
+        for (int i = 0; i < 3; ++i) {
+            const Rgba texel{(i + 8) * 16, 0, 0};
+            const Rgba expected = i == c.tinted ? Rgba{texel.r * 128 / 255, 0, 0} : texel;
+            EXPECT_TRUE(near(at(shot, 100.0f + 40.0f * float(i), 300), expected, 2))
+                << "image " << i << ": " << at(shot, 100.0f + 40.0f * float(i), 300) << ", expected " << expected;
+        }
+        for (core::Node* n : added) n->removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
 TEST_F(RendererTest, ParticlesBlendAsTheirFileSays) {
     struct Case {
         const char* name;
