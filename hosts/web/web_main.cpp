@@ -674,10 +674,14 @@ int main() {
         return 0;
     }
     // The first frame now, so the page shows the game as soon as it can; the sounds in so far
-    // (the main screen's clicks) are decoded next, so that the first press is heard at once.
+    // (the main screen's clicks) are decoded once the browser has shown it, long before a child
+    // can press anything.
     tick();
     pauseIfUpright();
-    preloadSounds();
+    emscripten_request_animation_frame([](double, void*) {
+        emscripten_async_call([](void*) { preloadSounds(); }, nullptr, 0);
+        return EM_FALSE;
+    }, nullptr);
     EM_ASM({ Module.shapeReady(); });
     emscripten_set_main_loop(tick, 0, EM_FALSE);
     return 0;

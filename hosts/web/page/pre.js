@@ -307,10 +307,24 @@ function registerWorker() {
   }
 }
 
-// main has drawn the first frame: the rest is written in once the browser has shown it.
+// The page's own furniture (page/*.js: the full-screen button, its styles) is built once the
+// browser has shown the first frame: built before, it would hold the frame up.
+// sp.furnished: built, for the tests.
+var furniture = [];
+sp.whenShown = function(build) {
+  if (sp.furnished) build();
+  else furniture.push(build);
+};
+function furnish() {
+  sp.furnished = true;
+  furniture.splice(0).forEach(function(build) { build(); });
+}
+
+// main has drawn the first frame: the furniture is built and the rest written in once the
+// browser has shown it.
 Module.shapeReady = function() {
   sp.ready = true;
-  var after = function() { restAfterFirstFrame(); registerWorker(); };
+  var after = function() { furnish(); restAfterFirstFrame(); registerWorker(); };
   if (document.hidden) setTimeout(after, 0);
   else requestAnimationFrame(function() { setTimeout(after, 0); });
 };

@@ -59,7 +59,8 @@ export async function openPage(browser, url, {width = 1024, height = 768, ratio 
 
 export async function gotoGame(page, url) {
   await page.goto(url, {waitUntil: 'load'});
-  await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'the game to start');
+  // Ready: main has run; furnished: the page's buttons are built (after the first frame).
+  await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready && window.shapePuzzle.furnished', 'the game to start');
 }
 
 // Evaluates `expression` in the page as the page's own script would: unlike puppeteer's

@@ -3,7 +3,7 @@
 // was; the full-screen button enters and leaves full screen and lies over none of the game's
 // buttons (and an installed app has none); the screen wake lock is held in a level only, let
 // go when the tab hides, the phone is held upright or the game rests, and taken again on return.
-import {Fingers, check, dump, evaluate, openPage, run, until, waitFor} from './browser.mjs';
+import {Fingers, check, dump, evaluate, gotoGame, openPage, run, until, waitFor} from './browser.mjs';
 
 const phoneUpright = {width: 390, height: 844, deviceScaleFactor: 2, hasTouch: true, isMobile: true};
 const phoneTurned = {...phoneUpright, width: 844, height: 390};
@@ -23,7 +23,7 @@ await run('web page furniture', async ({server, browser}) => {
     const page = await openPage(browser, null);
     await page.setViewport(phoneUpright);
     await page.goto(server.url, {waitUntil: 'load'});
-    await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'the game to start');
+    await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.furnished', 'the game to start');
     check(await visible(page, 'upright'), 'no picture on a phone held upright');
     check(await evaluate(page, "document.body.classList.contains('drawn')"), 'the board under the picture was never drawn');
     const held = (await dump(page)).t;
@@ -54,7 +54,16 @@ await run('web page furniture', async ({server, browser}) => {
 
   // ---- the full-screen button ----
   {
-    const page = await openPage(browser, server.url, {width: 1280, height: 800, touch: true});
+    const page = await openPage(browser, null, {width: 1280, height: 800, touch: true});
+    // When the button comes: built before the first frame, it would hold the start up.
+    await page.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        if (!window.buttonCame && document.getElementById('fullscreen')) window.buttonCame = performance.now();
+      }).observe(document, {childList: true, subtree: true});
+    });
+    await gotoGame(page, server.url);
+    const came = await evaluate(page, '[window.buttonCame, window.shapePuzzle.firstFrame]');
+    check(came[0] > came[1], `the button came before the first frame: at ${came[0]}, the frame at ${came[1]} ms`);
     const fingers = new Fingers(page, 1280, 800);
     const button = await evaluate(page, `(() => { const b = document.getElementById('fullscreen');
       const r = b.getBoundingClientRect(); return {label: b.getAttribute('aria-label'), text: b.textContent,
@@ -103,7 +112,7 @@ await run('web page furniture', async ({server, browser}) => {
       window.matchMedia = (q) => (/display-mode:\s*fullscreen/.test(q) ? {matches: true, media: q} : media(q));
     });
     await app.goto(server.url, {waitUntil: 'load'});
-    await waitFor(app, 'window.shapePuzzle && window.shapePuzzle.ready', 'the installed app to start');
+    await waitFor(app, 'window.shapePuzzle && window.shapePuzzle.furnished', 'the installed app to start');
     check(await evaluate(app, "window.shapePuzzle.installed && !document.getElementById('fullscreen')"), 'an installed app shows the button');
     await app.close();
   }
