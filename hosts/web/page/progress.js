@@ -200,7 +200,8 @@
     game = hooks;
     var needSave = !read.first || read.first.from !== 'store';
     read.others.forEach(function(g) {
-      var r = game.takeIn(g.text, g.newer);
+      // The same file again (the copy of the store's record, as a rule) brings nothing.
+      var r = g.text === read.first.text ? 0 : game.takeIn(g.text, g.newer);
       if (r && g.from === 'copy') sp.progress.restored = true;
       if (r) needSave = true;
     });
