@@ -22,8 +22,9 @@
 // pixel under a blend that leaves clear texels out. An area that overlaps no other, where every
 // quad reaching it lies inside it or shows a texel a pixel (and so can be cut at the area's
 // edges exactly), is drawn with the others like it, a call a batch and no scissor; there
-// nothing is drawn under the solid part of such an image, and the solid rows of one with clear
-// corners draw with blending off.
+// nothing is drawn under the solid part of such an image, nor under the part of a turned or
+// scaled one that samples only opaque texels (a sampled alpha of 1 copies the source), and the
+// solid rows of one with clear corners draw with blending off.
 //
 // A surface keeps its pixels from one frame to the next when the host says so
 // (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
@@ -125,6 +126,10 @@ bool copiesOpaqueSource(const core::BlendMode& b) {
     return (b.source == GL_SRC_ALPHA || b.source == GL_ONE) && (b.destination == GL_ONE_MINUS_SRC_ALPHA || b.destination == GL_ZERO);
 }
 
+// Images covering fewer pixels than this hide too little below them to pay for finding where
+// and for the pieces the cut leaves (confetti).
+constexpr int64_t kHidingPixels = 64 * 64;
+
 // Blending off, as a blend state of its own.
 constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
 constexpr core::Color kWhite{255, 255, 255, 255};
@@ -166,6 +171,95 @@ TexelBox solidRowsOf(const core::Image& image) {
         if (run.y1 - run.y0 > best.y1 - best.y0) best = run;
     }
     return best;
+}
+
+// The box of largest area whose every texel is opaque; empty for none. Row by row, the opaque
+// texels above each column make a histogram whose largest rectangle a stack finds.
+TexelBox opaqueBoxOf(const core::Image& image) {
+    TexelBox best;
+    std::vector<int> height(size_t(image.width) + 1, 0);  // a zero past the end empties the stack
+    std::vector<int> stack;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
+        for (int x = 0; x < image.width; ++x) height[size_t(x)] = row[x * 4 + 3] == 255 ? height[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= image.width; ++x) {
+            while (!stack.empty() && height[size_t(stack.back())] >= height[size_t(x)]) {
+                const int h = height[size_t(stack.back())];
+                stack.pop_back();
+                const int x0 = stack.empty() ? 0 : stack.back() + 1;
+                if (int64_t(x - x0) * h > int64_t(best.x1 - best.x0) * (best.y1 - best.y0)) best = {x0, y + 1 - h, x, y + 1};
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
+// The pixels, on a `sx` × `sy` scale from design units, where a quad (a parallelogram, `uv` of
+// a `width` × `height` image) samples only texels of `opaque`, with all four taps of a linear
+// filter inside it and a quarter texel to spare: there it shows its own texels whatever lies
+// below, under a blend that copies an opaque source. An axis-aligned box inside the
+// parallelogram that box maps to, grown from its centre; empty when there is none.
+PixelBox hiddenUnder(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv, const TexelBox& opaque,
+                     int width, int height, float sx, float sy) {
+    const core::Vec2 e1 = c[1] - c[0], e2 = c[2] - c[0];  // bl→br, bl→tl
+    const core::Vec2 t1 = uv[1] - uv[0], t2 = uv[2] - uv[0];
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    auto off = [](core::Vec2 a, core::Vec2 b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); };
+    if (opaque.x1 <= opaque.x0 || opaque.y1 <= opaque.y0 || std::abs(det) < 1e-6f ||
+        off(c[3], c[1] + e2) > 1e-3f * (std::abs(e1.x) + std::abs(e1.y) + std::abs(e2.x) + std::abs(e2.y)) ||
+        off(uv[3], uv[1] + t2) > 1e-6f)
+        return {};
+    // Texel coordinates at a pixel centre, and the box they must stay in: the quad's own texels
+    // (so the pixel is the quad's) and the opaque ones, both less the filter's reach and a margin.
+    auto texel = [&](float px, float py) {
+        const core::Vec2 d{px / sx - c[0].x, py / sy - c[0].y};
+        const float a = (d.x * e2.y - d.y * e2.x) / det, b = (e1.x * d.y - e1.y * d.x) / det;
+        const core::Vec2 t = uv[0] + t1 * a + t2 * b;
+        return core::Vec2{t.x * float(width), t.y * float(height)};
+    };
+    constexpr float kReach = 0.75f;  // half a texel to the farther tap, a quarter to spare
+    const float u0 = std::min(uv[0].x, uv[3].x) * float(width), u1 = std::max(uv[0].x, uv[3].x) * float(width);
+    const float v0 = std::min(uv[0].y, uv[3].y) * float(height), v1 = std::max(uv[0].y, uv[3].y) * float(height);
+    const float lo[2] = {std::max(float(opaque.x0), u0) + kReach, std::max(float(opaque.y0), v0) + kReach};
+    const float hi[2] = {std::min(float(opaque.x1), u1) - kReach, std::min(float(opaque.y1), v1) - kReach};
+    if (lo[0] >= hi[0] || lo[1] >= hi[1]) return {};
+    auto inside = [&](float px, float py) {
+        const core::Vec2 t = texel(px, py);
+        return t.x >= lo[0] && t.x <= hi[0] && t.y >= lo[1] && t.y <= hi[1];
+    };
+    // The allowed texels' corners on the surface, their centre and extent.
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (const auto& [tx, ty] : {std::pair{lo[0], lo[1]}, {hi[0], lo[1]}, {lo[0], hi[1]}, {hi[0], hi[1]}}) {
+        const float a = tx / float(width) - uv[0].x, b = ty / float(height) - uv[0].y;
+        const float tdet = t1.x * t2.y - t1.y * t2.x;
+        if (std::abs(tdet) < 1e-12f) return {};
+        const float ka = (a * t2.y - b * t2.x) / tdet, kb = (t1.x * b - t1.y * a) / tdet;
+        const core::Vec2 p = c[0] + e1 * ka + e2 * kb;
+        minX = std::min(minX, p.x * sx), maxX = std::max(maxX, p.x * sx);
+        minY = std::min(minY, p.y * sy), maxY = std::max(maxY, p.y * sy);
+    }
+    const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2, hw = (maxX - minX) / 2, hh = (maxY - minY) / 2;
+    // Pixels whose centres lie in the centred box of k times that extent.
+    auto box = [&](float k) {
+        return PixelBox{int(std::ceil(cx - k * hw - 0.5f)), int(std::ceil(cy - k * hh - 0.5f)),
+                        int(std::floor(cx + k * hw - 0.5f)) + 1, int(std::floor(cy + k * hh - 0.5f)) + 1};
+    };
+    // Every centre of a box lies inside when its four corner centres do (both shapes are convex).
+    auto fits = [&](const PixelBox& b) {
+        if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
+        for (const auto& [x, y] : {std::pair{b.x0, b.y0}, {b.x1 - 1, b.y0}, {b.x0, b.y1 - 1}, {b.x1 - 1, b.y1 - 1}})
+            if (!inside(float(x) + 0.5f, float(y) + 0.5f)) return false;
+        return true;
+    };
+    float in = 0, out = 1;
+    for (int step = 0; step < 8; ++step) {
+        const float k = (in + out) / 2;
+        (fits(box(k)) ? in : out) = k;
+    }
+    const PixelBox best = box(in);
+    return fits(best) ? best : PixelBox{};
 }
 
 // `r` less `s`: up to four boxes, appended to `out`.
@@ -294,7 +388,7 @@ struct GlRenderer::Drawn {
     PixelBox box;           // every pixel it can reach
     bool coversSurface = false;
     bool texelForPixel = false;  // upright, unscaled, on whole pixels: a texel per pixel
-    PixelBox solid;              // where, a texel a pixel, it hides what is below
+    PixelBox solid;              // where it hides what is below: its solid rows a texel a pixel, else its opaque texels
     bool same(const Drawn& o) const {
         return corners == o.corners && uv == o.uv && color == o.color && blend == o.blend && image == o.image;
     }
@@ -654,7 +748,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     gl->opaque = core::isOpaque(image);
-    gl->shape = {contentOf(image), solidRowsOf(image)};
+    gl->shape = {contentOf(image), solidRowsOf(image), opaqueBoxOf(image)};
     upload = gl->upload;
     opaque = gl->opaque;
     if (shape) *shape = &gl->shape;
@@ -794,6 +888,12 @@ void GlRenderer::record(const core::DrawList& list) {
             const PixelBox quad{int(std::lround(c[0].x * sx)), int(std::lround(c[0].y * sy)), int(std::lround(c[1].x * sx)),
                                 int(std::lround(c[2].y * sy))};
             d.solid = PixelBox{quad.x0, int(y(rows.y1)), quad.x1, int(y(rows.y0))}.clipped(quad);
+        } else if (!d.texelForPixel && finite && q.color.a == 255 && copiesOpaqueSource(q.blend) && shape &&
+                   d.box.area() >= kHidingPixels) {
+            // Turned or scaled: where it samples only opaque texels (a sampled alpha of 1 copies
+            // the source, so what lies below changes no bit).
+            d.solid = hiddenUnder(q.corners, q.uv, shape->opaque, q.texture->width(), q.texture->height(), sx, sy)
+                          .clipped(d.box);
         }
     }
 }
@@ -965,8 +1065,9 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         // such quad draws its solid part with blending off.
         solids_.clear();
         for (const Batch& batch : batches_)
-            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads && batch.nearest; ++i)
-                if (!current_[i].solid.empty()) solids_.push_back(i);  // sampled nearest: opaque to the edge
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
+                // A texel a pixel, only sampled nearest is it opaque to the edge; others keep their distance.
+                if (!current_[i].solid.empty() && (batch.nearest || !current_[i].texelForPixel)) solids_.push_back(i);
         twins_.clear();
         twins_.reserve(batches_.size());  // passes point into it: no reallocation below
         for (const Batch& batch : batches_) {
@@ -984,6 +1085,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                     pieces_.assign(1, areas[a]);
                     for (size_t j : solids_) {
                         if (j <= i || !current_[j].solid.intersects(areas[a])) continue;
+                        ++stats_.underSolid;
                         spare_.clear();
                         for (const PixelBox& p : pieces_) subtract(p, current_[j].solid, spare_);
                         pieces_.swap(spare_);

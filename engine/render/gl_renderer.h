@@ -30,6 +30,7 @@ struct FrameStats {
     size_t unblended = 0;     // quads drawn with blending off
     size_t hidden = 0;        // quads left out, all under an opaque full-surface quad
     size_t unscissored = 0;   // areas of a partial frame drawn together, without a scissor
+    size_t underSolid = 0;    // parts of images left out there under a later image's solid part
 };
 
 
@@ -42,6 +43,7 @@ struct TexelBox {
 struct TextureShape {
     TexelBox content;    // the texels with any alpha; outside it the image is clear
     TexelBox solidRows;  // the longest run of rows opaque from edge to edge
+    TexelBox opaque;     // the largest box of texels that are all opaque
 };
 
 inline constexpr int kMaxBatchTextures = 8;

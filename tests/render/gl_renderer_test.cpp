@@ -497,6 +497,61 @@ TEST_F(RendererTest, AnAreaDrawnWithoutAScissorShowsWhatAWholeRedrawShows) {
     EXPECT_GT(unscissored, 0) << "areas drawn without a scissor";
 }
 
+TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaqueTexels) {
+    // A checked background a texel a pixel, so that a pixel not drawn again shows; over it an
+    // image with a clear margin round an opaque, many-coloured middle, filtered linearly.
+    core::Image checks = solid(512, 384, kBackground);
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 512; ++x)
+            if ((x / 3 + y / 5) % 2) checks.rgba[size_t((y * 512 + x) * 4 + 1)] = 200;
+    core::Image piece = solid(120, 120, {0, 0, 0, 0});
+    for (int y = 15; y < 105; ++y)
+        for (int x = 15; x < 105; ++x) {
+            uint8_t* p = &piece.rgba[size_t((y * 120 + x) * 4)];
+            p[0] = uint8_t(x * 7), p[1] = uint8_t(y * 5), p[2] = uint8_t((x + y) * 3), p[3] = 255;
+        }
+    core::writePng(assets / "checks.png", checks);
+    core::writePng(assets / "piece.png", piece);
+    image("checks.png", {512, 384}, 0).setScale(2, 2);
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        uint8_t opacity;
+        bool leavesOut;
+    };
+    const Case cases[] = {
+        {"turned", 2.1f, 17, 255, true},
+        {"turned the other way, magnified", 3, -9, 255, true},
+        {"minified and turned", 1.3f, 31, 255, true},
+        {"upright but scaled", 2.5f, 0, 255, true},
+        {"faded: what lies below shows through", 2.1f, 17, 250, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& mover = image("piece.png", {200, 300}, 2);
+        mover.setScale(c.scale, c.scale);
+        mover.setRotation(c.rotation);
+        mover.setOpacity(c.opacity);
+        drawWhole();
+        size_t underSolid = 0;
+        // Small steps every way, so that each edge comes to lie where the middle was.
+        for (const core::Vec2& at : {core::Vec2{206, 296}, {201, 301}, {205, 306}, {211, 302}, {208, 297}, {400, 420}}) {
+            SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
+            mover.setPosition(at);
+            mover.setRotation(mover.rotation() + 0.7f);
+            const core::Image partial = draw();
+            ASSERT_TRUE(surface.renderer->lastFrame().partial);
+            underSolid += surface.renderer->lastFrame().underSolid;
+            surface.renderer->forgetFrame();
+            surface.renderer->drawFrame(engine->drawList());
+            EXPECT_EQ(partial.rgba, surface.read().rgba);
+        }
+        EXPECT_EQ(underSolid > 0, c.leavesOut) << "the background left out under the image's opaque middle";
+        mover.removeFromParent();
+        core::destroyRetiredNodes();
+    }
+}
+
 TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
     auto& a = image("quadrants.png", {300, 400});
     a.setScale(3, 2);
