@@ -40,9 +40,9 @@ void merge(std::vector<PixelBox>& areas, PixelBox box, int64_t slack) {
 
 void DamageRegion::add(const PixelBox& box) {
     if (box.empty()) return;
-    merge(areas_, box, kMergeSlack);
+    merge(areas_, box, slack_);
     // Too many: merge the areas among themselves with ever more slack until few enough.
-    for (int64_t slack = kMergeSlack * 2; areas_.size() > maxAreas_; slack *= 2) {
+    for (int64_t slack = std::max<int64_t>(slack_ * 2, 1); areas_.size() > maxAreas_; slack *= 2) {
         std::vector<PixelBox> old;
         old.swap(areas_);
         for (const PixelBox& a : old) merge(areas_, a, slack);

@@ -31,10 +31,12 @@ struct PixelBox {
 class DamageRegion {
 public:
     static constexpr size_t kMaxAreas = 96;
-    // Two areas merge when their common box is at most this many pixels larger than both.
+    // Two areas merge when their common box is at most this many pixels larger than both
+    // (unless another slack is given).
     static constexpr int64_t kMergeSlack = 32 * 32;
 
-    explicit DamageRegion(size_t maxAreas = kMaxAreas) : maxAreas_(maxAreas < 1 ? 1 : maxAreas) {}
+    explicit DamageRegion(size_t maxAreas = kMaxAreas, int64_t slack = kMergeSlack)
+        : maxAreas_(maxAreas < 1 ? 1 : maxAreas), slack_(slack < 0 ? 0 : slack) {}
 
     void add(const PixelBox& box);
     void clear() { areas_.clear(); }
@@ -45,6 +47,7 @@ public:
 
 private:
     size_t maxAreas_;
+    int64_t slack_;
     std::vector<PixelBox> areas_;
 };
 

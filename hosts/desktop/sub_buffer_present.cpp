@@ -31,6 +31,23 @@ int noteCopyError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The sizes of the window in the ConfigureNotify events waiting in Xlib's queue.
+struct QueuedSizes {
+    Window window;
+    PixelSize drawn;
+    bool other = false;  // one of them is not the drawn size
+    std::optional<PixelSize> latest;
+};
+
+Bool noteSize(Display*, XEvent* event, XPointer arg) {
+    auto& sizes = *reinterpret_cast<QueuedSizes*>(arg);
+    if (event->type == ConfigureNotify && event->xconfigure.window == sizes.window) {
+        sizes.latest = PixelSize{event->xconfigure.width, event->xconfigure.height};
+        sizes.other = sizes.other || *sizes.latest != sizes.drawn;
+    }
+    return False;  // only looked at: SDL takes it as usual
+}
+
 }  // namespace
 
 struct SubBufferPresenter::X11 {
@@ -38,12 +55,13 @@ struct SubBufferPresenter::X11 {
     Window window;
     PFNGLXCOPYSUBBUFFERMESAPROC copy;
 
-    std::optional<PixelSize> size() const {
-        Window root;
-        int x, y;
-        unsigned width, height, border, depth;
-        if (!XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
-        return PixelSize{int(width), int(height)};
+    // The window's latest size in the events that arrived and SDL has not taken yet, when one
+    // of them is not `drawn`. Reads what the socket holds but never waits for the X server.
+    std::optional<PixelSize> newSize(PixelSize drawn) const {
+        QueuedSizes sizes{window, drawn, false, std::nullopt};
+        XEvent unused;
+        XCheckIfEvent(display, &unused, noteSize, reinterpret_cast<XPointer>(&sizes));
+        return sizes.other ? sizes.latest : std::nullopt;
     }
 };
 
@@ -80,27 +98,34 @@ std::unique_ptr<SubBufferPresenter> SubBufferPresenter::make(SDL_Window* window)
 void SubBufferPresenter::windowResized() const { SDL_GL_SwapWindow(window_); }
 
 std::optional<PixelSize> SubBufferPresenter::present(std::span<const render::PixelBox> areas, PixelSize drawn) {
-    // The driver's back buffer has the size the window had at the last swap; a frame drawn at
-    // another size goes out by a swap, which also hands the driver the size of now.
-    const std::optional<PixelSize> now = x11_->size();
-    if (!now || *now != drawn) {
+    // The driver asks the X server for the window's size at the first draw after a swap and
+    // takes it for its back buffer; every ConfigureNotify sent before that answer is in Xlib's
+    // queue once the answer is read. So a back buffer of another size than the frame's shows
+    // there as a size SDL has not taken yet, found with no round trip of our own. Such a frame
+    // goes out by a swap, which also hands the driver the size of now.
+    if (const std::optional<PixelSize> now = x11_->newSize(drawn)) {
         SDL_GL_SwapWindow(window_);
-        return now.value_or(drawn);
+        return now;
     }
-    // Each copy is a round trip to the X server in the game's thread: a few larger ones cost
-    // less than one for each area the renderer drew.
+    // Each copy is a round trip (the driver waits for the X server before it draws into the
+    // shared memory again), which costs both processes about what the X server spends copying
+    // kCopySlack pixels: areas merge while that is cheaper.
     merged_.clear();
     for (const render::PixelBox& a : areas) merged_.add(a);
     gCopyFailed = false;
     XErrorHandler previous = XSetErrorHandler(noteCopyError);
     for (const render::PixelBox& a : merged_.areas())
         x11_->copy(x11_->display, x11_->window, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
-    XSync(x11_->display, False);  // every error of the copies arrives while our handler is set
+    // Every error of the copies must arrive while our handler is set. Through shared memory
+    // the driver has waited after each copy already; only copies sent over the socket (a
+    // display without shared memory) are still unanswered.
+    if (LastKnownRequestProcessed(x11_->display) != NextRequest(x11_->display) - 1) XSync(x11_->display, False);
     XSetErrorHandler(previous);
     if (!gCopyFailed) return std::nullopt;
-    // The window changed size again since the check: start afresh at its size.
+    // The window changed size again under the copies: start afresh at its size.
     SDL_GL_SwapWindow(window_);
-    return x11_->size().value_or(drawn);
+    XSync(x11_->display, False);  // its ConfigureNotify is in the queue now
+    return x11_->newSize(drawn).value_or(drawn);
 }
 
 }  // namespace host

@@ -9,8 +9,9 @@
 // so the renderer can draw only what changed.
 //
 // The driver learns a window's new size only at a swap, and a copy outside the back buffer
-// it holds is an X error that ends the program. So the presenter checks the window's real
-// size before copying, swaps instead when it changed, and tells the host the new size.
+// it holds is an X error that ends the program. So before copying the presenter looks for a
+// new size among the events the X server has sent and SDL has not taken yet (no round trip:
+// a frame's copies are its only ones), swaps instead when there is one, and tells the host.
 //
 // A GPU presents without that copy and swaps in step with the display, so a hardware
 // context keeps the plain swap.
@@ -38,9 +39,9 @@ public:
     ~SubBufferPresenter();
 
     // Shows the given areas (rows counted from the bottom, as GL does) of a frame drawn at
-    // `drawn` size. When the window has another size now, or a copy failed, the window is
-    // swapped whole instead and its size is returned: the host draws the next frame whole at
-    // that size.
+    // `drawn` size. When an event that arrived since SDL last read the queue gives the window
+    // another size, or a copy failed, the window is swapped whole instead and its latest size
+    // is returned: the host draws the next frame whole at that size.
     std::optional<PixelSize> present(std::span<const render::PixelBox> areas, PixelSize drawn);
     // After the host heard of a new window size: a swap, so the driver takes that size.
     void windowResized() const;
@@ -50,10 +51,11 @@ private:
     SubBufferPresenter(SDL_Window* window, std::unique_ptr<X11> x11);
 
     static constexpr size_t kMostCopies = 4;
+    static constexpr int64_t kCopySlack = 256 * 256;
 
     SDL_Window* window_;
     std::unique_ptr<X11> x11_;
-    render::DamageRegion merged_{kMostCopies};
+    render::DamageRegion merged_{kMostCopies, kCopySlack};
 };
 
 }  // namespace host

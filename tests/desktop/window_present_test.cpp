@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "engine/core/read_file.h"
 #include "engine/render/damage.h"
@@ -169,7 +170,8 @@ Rgb rgbOf(const core::Image& image) {
 bool haveTools() { return runToEnd({"sh", "-c", "command -v Xvfb && command -v xdotool"}) == 0; }
 
 // The presenter on its own, in a GLX window as the host makes it: a frame drawn at a size the
-// window no longer has goes out whole, and the host hears the size of now.
+// window no longer has goes out whole, and the host hears the size of now, as soon as its
+// event has reached the game (before SDL takes it from the queue).
 TEST(WindowPresent, AFrameDrawnAtAnotherSizeIsSwappedWholeAndTheNewSizeReturned) {
     if (!haveTools()) GTEST_SKIP() << "needs Xvfb (tools/bootstrap.sh installs it)";
     VirtualDisplay display;
@@ -190,24 +192,32 @@ TEST(WindowPresent, AFrameDrawnAtAnotherSizeIsSwappedWholeAndTheNewSizeReturned)
         ASSERT_TRUE(presenter) << "GLX with GLX_MESA_copy_sub_buffer, drawn in software, is what Xvfb offers";
         const std::optional<Window> xWindow = display.windowOf(getpid());
         ASSERT_TRUE(xWindow);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+        Display* game = info.info.x11.display;
         const render::PixelBox areas[] = {{10, 10, 100, 80}, {500, 400, 640, 480}};
         using Size = host::PixelSize;
         struct Step {
             const char* name;
-            Size window;  // the X window's size before the frame is presented (the host not told)
-            Size drawn;   // the size the host drew the frame at
+            std::vector<Size> sizes;  // the X window's sizes before the frame is presented (the host not told)
+            Size drawn;               // the size the host drew the frame at
             std::optional<Size> returned;
         };
         const Step steps[] = {
-            {"drawn at the window's size", {640, 480}, {640, 480}, std::nullopt},
-            {"the window grew", {800, 600}, {640, 480}, Size{800, 600}},
-            {"drawn at its new size", {800, 600}, {800, 600}, std::nullopt},
-            {"the window shrank", {320, 240}, {800, 600}, Size{320, 240}},
-            {"drawn at that size", {320, 240}, {320, 240}, std::nullopt},
+            {"drawn at the window's size", {{640, 480}}, {640, 480}, std::nullopt},
+            {"the window grew", {{800, 600}}, {640, 480}, Size{800, 600}},
+            {"drawn at its new size", {{800, 600}}, {800, 600}, std::nullopt},
+            {"the window shrank", {{320, 240}}, {800, 600}, Size{320, 240}},
+            {"drawn at that size", {{320, 240}}, {320, 240}, std::nullopt},
+            {"it grew and shrank back", {{500, 400}, {320, 240}}, {320, 240}, Size{320, 240}},
+            {"drawn after the host heard", {}, {320, 240}, std::nullopt},
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(s.name);
-            display.resize(*xWindow, s.window.width, s.window.height);
+            SDL_PumpEvents();  // the host reads its events before each frame
+            for (const Size& size : s.sizes) display.resize(*xWindow, size.width, size.height);
+            XSync(game, False);  // the events of those resizes have reached the game
             EXPECT_EQ(presenter->present(areas, s.drawn), s.returned);
         }
     }
