@@ -65,9 +65,35 @@
     });
   }
 
+  // The databases there are at the start, where the browser lists them ({name: true}), else
+  // null. One that is not there holds no saved game: the start does not wait for it to be made
+  // (a first visit) or made and taken back (an earlier version's that never was).
+  var listed = null;
+  try {
+    listed = indexedDB.databases ? indexedDB.databases().then(function(all) {
+      var names = {};
+      all.forEach(function(d) { names[d.name] = true; });
+      return names;
+    }, function() { return null; }) : null;
+  } catch (e) {}
+  var absent = function(name) {
+    return (listed || Promise.resolve(null)).then(function(names) { return !!names && !names[name]; });
+  };
+  // The record at the start: as soon as the list says there is no store, none.
+  function readFirstRecord() {
+    var reading = readRecord();
+    return new Promise(function(resolve, reject) {
+      reading.then(resolve, reject);
+      absent(kDatabase).then(function(none) { if (none) resolve(null); });
+    });
+  }
+
   // The settings file an earlier version kept in its IDBFS folder. Opened without a version,
   // and only when it exists: a new, empty one is never made.
   function readOld() {
+    return absent(kOldDatabase).then(function(none) { return none ? null : openOld(); });
+  }
+  function openOld() {
     return new Promise(function(resolve) {
       try {
         var req = indexedDB.open(kOldDatabase);
@@ -103,7 +129,7 @@
   // The game reads `first` as its file, then takes in the others.
   var store = window.shapeProgress = {};
   store.read = Promise.all([
-    readRecord().catch(function(e) { console.warn('progress: cannot read the saved game (' + e + ')'); return null; }),
+    readFirstRecord().catch(function(e) { console.warn('progress: cannot read the saved game (' + e + ')'); return null; }),
     readOld(),
   ]).then(function(found) {
     var record = found[0], old = found[1], copy = readCopy(), all = [];
