@@ -39,8 +39,16 @@ try {
   const mainEvents = events.filter((e) => `${e.pid}:${e.tid}` === main && e.ph === 'X' && e.ts >= t0 && e.ts <= end + 50000 && e.dur >= 300)
     .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
   const stack = [];
+  // The first frame: the game's mark ('first frame', web_main.cpp), else the last mark.
+  const shown = marks.find((m) => m.name === 'first frame');
+  const frameAt = shown ? shown.ts : end;
+  let mainBusy = 0, lastEnd = t0;
   for (const e of mainEvents) {
     while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
+    if (!stack.length && e.ts < frameAt) {
+      mainBusy += Math.max(0, Math.min(e.ts + e.dur, frameAt) - Math.max(e.ts, lastEnd));
+      lastEnd = Math.min(e.ts + e.dur, frameAt);
+    }
     if (stack.length < depth && e.dur >= minMs * 1000) {
       const d = e.args && e.args.data;
       const what = d && (d.url || d.functionName || d.type || d.name) ? ` ${String(d.url || d.functionName || d.type || d.name).replace(/^.*\//, '')}` : '';
@@ -48,6 +56,7 @@ try {
     }
     stack.push(e);
   }
+  console.log(`main thread busy ${(mainBusy / 1000).toFixed(1)} ms of the ${((frameAt - t0) / 1000).toFixed(1)} ms from navigation to the first frame`);
   // Other threads busy meanwhile.
   const busy = {};
   for (const e of events) {

@@ -56,7 +56,7 @@ const firstFrame = async (page) => {
       const name = r.name.replace(/^.*\//, '').replace(/[?#].*$/, '');
       if (/\.(js|wasm|data)$/.test(name) && !/-rest\./.test(name)) steps[name + ' arrived'] = r.responseEnd;
     }
-    for (const m of performance.getEntriesByType('mark')) steps[m.name] = m.startTime;
+    for (const m of performance.getEntriesByType('mark')) if (m.name !== 'first frame') steps[m.name] = m.startTime;
     return {ms: window.shapePuzzle.firstFrame, steps};
   });
 };
@@ -119,7 +119,7 @@ try {
   for (const name of Object.keys(pages)) await visit(browser, servers[name].url);
   const download = await firstDownload(browser, gameServer.url);
   const game = {cold: [], warm: []}, steps = {cold: {}, warm: {}};
-  const baseline = {cold: [], warm: []};
+  const baseline = {cold: [], warm: []}, baselineSteps = {cold: {}, warm: {}};
   if (baselineServer) await visit(browser, baselineServer.url);
   const blank = {}, blankSteps = {};
   for (const name of Object.keys(pages)) {
@@ -134,7 +134,10 @@ try {
     }
     if (baselineServer) {
       const b = await visit(browser, baselineServer.url);
-      for (const kind of ['cold', 'warm']) baseline[kind].push(b[kind].ms);
+      for (const kind of ['cold', 'warm']) {
+        baseline[kind].push(b[kind].ms);
+        for (const [step, ms] of Object.entries(b[kind].steps)) (baselineSteps[kind][step] = baselineSteps[kind][step] || []).push(ms);
+      }
     }
     for (const name of Object.keys(pages)) {
       const e = await visit(browser, servers[name].url);
@@ -170,10 +173,11 @@ try {
     }
   }
   for (const [kind, what] of [['warm', 'a reload'], ['cold', 'a first visit']]) {
-    console.log(`\nthe game's start on ${what}, ms from navigation (medians):`);
+    console.log(`\nthe game's start on ${what}, ms from navigation (medians)${baselineServer ? ', and the baseline build\'s' : ''}:`);
     const rows = Object.entries(steps[kind]).map(([step, ms]) => [step, median(ms)]).sort((a, b) => a[1] - b[1]);
-    for (const [step, ms] of rows) console.log(`  ${step.padEnd(40)} ${ms.toFixed(1).padStart(8)}`);
-    console.log(`  ${'first drawn frame'.padEnd(40)} ${median(game[kind]).toFixed(1).padStart(8)}`);
+    const before = (step) => baselineServer && baselineSteps[kind][step] ? median(baselineSteps[kind][step]).toFixed(1).padStart(8) : '';
+    for (const [step, ms] of rows) console.log(`  ${step.padEnd(40)} ${ms.toFixed(1).padStart(8)} ${before(step)}`);
+    console.log(`  ${'first drawn frame'.padEnd(40)} ${median(game[kind]).toFixed(1).padStart(8)} ${baselineServer ? median(baseline[kind]).toFixed(1).padStart(8) : ''}`);
     for (const name of Object.keys(pages)) {
       const empty = Object.entries(blankSteps[name][kind]).map(([step, ms]) => `${step} ${median(ms).toFixed(1)}`);
       console.log(`  the empty page (${name === 'like' ? "the game's context" : 'default context'}): ${empty.join(', ')}, first frame ${median(blank[name][kind]).toFixed(1)}`);

@@ -291,6 +291,7 @@ Module.shapeSaveProgress = function() {
 
 Module.shapeFirstFrame = function() {
   sp.firstFrame = performance.now();
+  mark('first frame');
   document.body.classList.add('drawn');
   var loading = document.getElementById('loading');
   if (loading) loading.remove();
