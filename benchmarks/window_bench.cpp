@@ -9,7 +9,9 @@
 //
 // Screens: select (level select, nothing moves), board (level 1, the panel's pieces rock),
 // main (the main screen with its confetti), drag (level 1 with a piece carried round the
-// board all the time), rest (level 1 resting, as after 3 minutes without play: --rest-after
+// board all the time: xdotool presses, then the pointer moves by one request a frame from
+// the bench's own X connection, as a pointing device moves it, so the X server's figure is
+// not xdotool's own round trips), rest (level 1 resting, as after 3 minutes without play: --rest-after
 // brings it on after 2 s; a baseline build is not measured there); "board@2560x1440" is the
 // board in a window of that size. With
 // --baseline another build is measured too, each of its runs right after the same run of the
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +33,15 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -84,6 +91,42 @@ std::optional<long long> cpuTicks(const std::string& statPath) {
     return utime + stime;
 }
 
+// Moves the pointer to where `path(step)` says in a window's pixels, 60 steps a second on a
+// steady grid, from its own X connection: one request a step and no reply to wait for.
+class Mover {
+public:
+    Mover(const std::string& display, unsigned long window) : x_(XOpenDisplay(display.c_str())), window_(window) {
+        if (!x_) die("cannot open the X display " + display);
+    }
+    ~Mover() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+        XCloseDisplay(x_);
+    }
+    Mover(const Mover&) = delete;
+    Mover& operator=(const Mover&) = delete;
+
+    template <class Path>
+    void start(Path path) {
+        thread_ = std::thread([this, path] {
+            auto due = std::chrono::steady_clock::now();
+            for (long step = 1; !stopping_; ++step) {
+                due += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(due);
+                const auto [x, y] = path(step);
+                XWarpPointer(x_, 0, window_, 0, 0, 0, 0, x, y);
+                XFlush(x_);
+            }
+        });
+    }
+
+private:
+    Display* x_;
+    unsigned long window_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
 struct Sample {
     double total = 0, main = 0, server = 0;  // percent of one core
 };
@@ -91,7 +134,7 @@ struct Sample {
 class Measurer {
 public:
     Measurer(const Options& options, const testing_support::Xvfb& x)
-        : options_(options), env_{"DISPLAY=" + x.display()}, serverStat_("/proc/" + std::to_string(x.pid()) + "/stat") {
+        : options_(options), display_(x.display()), env_{"DISPLAY=" + x.display()}, serverStat_("/proc/" + std::to_string(x.pid()) + "/stat") {
         char dir[] = "/tmp/window-bench-XXXXXX";
         if (!mkdtemp(dir)) die("no temporary folder");
         folder_ = dir;
@@ -122,7 +165,7 @@ public:
             stop(pid);
             die("no window from " + game);
         }
-        pid_t mover = -1;
+        std::optional<Mover> mover;
         if (screen == "select") {
             std::this_thread::sleep_for(1500ms);
             // The Play button at design (730, 195): window pixels from the top left.
@@ -130,7 +173,10 @@ public:
         }
         // The title has dropped in, the pieces have landed and rock, the level select is built.
         std::this_thread::sleep_for(2500ms);
-        if (screen == "drag") mover = startDrag(id, sx, sy);
+        if (screen == "drag") {
+            mover.emplace(display_, std::stoul(id));
+            carry(*mover, id, sx, sy);
+        }
         const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
         const std::string mainStat = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
         const auto t0 = cpuTicks(stat), m0 = cpuTicks(mainStat), x0 = cpuTicks(serverStat_);
@@ -138,8 +184,10 @@ public:
         std::this_thread::sleep_for(std::chrono::duration<double>(options_.seconds));
         const auto t1 = cpuTicks(stat), m1 = cpuTicks(mainStat), x1 = cpuTicks(serverStat_);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stop(mover);
-        if (mover > 0) xdotool({"mouseup", "1"});
+        if (mover) {
+            mover.reset();
+            xdotool({"mouseup", "1"});
+        }
         stop(pid);
         if (!t0 || !t1 || !m0 || !m1) die(game + " ended during the measurement");
         if (!x0 || !x1) die("the X server ended during the measurement");
@@ -154,31 +202,31 @@ private:
     }
 
     // Picks up the top piece of the panel and carries it round a circle on the board, a
-    // small step every frame, never letting go, for longer than the measurement lasts.
-    pid_t startDrag(const std::string& id, double sx, double sy) {
+    // small step every frame, never letting go, until the mover is stopped.
+    void carry(Mover& mover, const std::string& id, double sx, double sy) {
         // Level 1's top piece rests at design (85, 595).
         const double fromX = 85, fromY = 768 - 595;
         const double cx = 550, cy = 400, r = 150;
-        std::vector<std::string> args{"xdotool", "mousemove", "--window", id, fmt(fromX * sx), fmt(fromY * sy), "mousedown", "1"};
-        auto step = [&](double x, double y) {
-            args.insert(args.end(), {"sleep", "0.016", "mousemove", "--window", id, fmt(x * sx), fmt(y * sy)});
-        };
+        xdotool({"mousemove", "--window", id, fmt(fromX * sx), fmt(fromY * sy), "mousedown", "1"});
         // Out to the circle in a second, then round it every four seconds.
         const double startX = cx - r, startY = cy;
-        for (int i = 1; i <= 60; ++i) step(fromX + (startX - fromX) * i / 60, fromY + (startY - fromY) * i / 60);
-        const int steps = int((options_.seconds + 5) * 60);
-        for (int i = 1; i <= steps; ++i) {
-            const double a = std::numbers::pi + 2 * std::numbers::pi * i / 240;
-            step(cx + r * std::cos(a), cy + r * std::sin(a));
-        }
-        const pid_t pid = spawn(args, env_);
+        mover.start([=](long step) {
+            double x = 0, y = 0;
+            if (step <= 60) {
+                x = fromX + (startX - fromX) * double(step) / 60, y = fromY + (startY - fromY) * double(step) / 60;
+            } else {
+                const double a = std::numbers::pi + 2 * std::numbers::pi * double(step - 60) / 240;
+                x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+            }
+            return std::pair{int(std::lround(x * sx)), int(std::lround(y * sy))};
+        });
         std::this_thread::sleep_for(1500ms);  // on the board, going round
-        return pid;
     }
 
     static std::string fmt(double v) { return std::to_string(int(std::lround(v))); }
 
     const Options& options_;
+    std::string display_;
     std::vector<std::string> env_;
     std::string serverStat_;
     std::filesystem::path folder_;
