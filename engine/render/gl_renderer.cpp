@@ -129,6 +129,10 @@ bool copiesOpaqueSource(const core::BlendMode& b) {
 // Images covering fewer pixels than this hide too little below them to pay for finding where
 // and for the pieces the cut leaves (confetti).
 constexpr int64_t kHidingPixels = 64 * 64;
+// Under a scissor each part left showing costs a draw call of the batch: only parts this large
+// are left out, in at most this many scissors.
+constexpr int64_t kScissoredHidingPixels = 128 * 128;
+constexpr size_t kMaxHidingScissors = 8;
 
 // Blending off, as a blend state of its own.
 constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
@@ -399,6 +403,7 @@ struct GlRenderer::Pass {
     const Batch* batch = nullptr;
     size_t firstVertex = 0, quads = 0;
     int area = -1;
+    PixelBox scissor;  // in an area: the area, or the part of it a later image leaves showing
 };
 
 namespace {
@@ -694,7 +699,7 @@ void GlRenderer::presentTarget() {
     batch.textures[0] = targetTexture_;
     batch.textureCount = 1;
     batch.nearest = true;
-    const Pass pass{&batch, 0, 1, -1};
+    const Pass pass{&batch, 0, 1, -1, {}};
     size_t windowStart = SIZE_MAX;
     const size_t calls = stats_.drawCalls;  // the frame's own calls are what the stats count
     flush(pass, {2.0f / w, 2.0f / h, -1.0f, -1.0f}, windowStart);
@@ -1043,7 +1048,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
     const auto areas = damage_.areas();
     if (whole) {
         for (const Batch& batch : batches_) {
-            passes_.push_back({&batch, vertices_.size(), batch.quads, -1});
+            passes_.push_back({&batch, vertices_.size(), batch.quads, -1, {}});
             for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i) emit(i);
         }
     } else {
@@ -1071,7 +1076,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         twins_.clear();
         twins_.reserve(batches_.size());  // passes point into it: no reallocation below
         for (const Batch& batch : batches_) {
-            Pass pass{&batch, vertices_.size(), 0, -1};
+            Pass pass{&batch, vertices_.size(), 0, -1, {}};
             solidParts_.clear();
             for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i) {
                 const Drawn& d = current_[i];
@@ -1106,7 +1111,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
             if (solidParts_.empty()) continue;
             Batch& twin = twins_.emplace_back(batch);
             twin.blend = kNoBlend;
-            Pass solidPass{&twin, vertices_.size(), 0, -1};
+            Pass solidPass{&twin, vertices_.size(), 0, -1, {}};
             for (const PixelBox& p : solidParts_) solidPass.quads += emitCut(batch.firstQuad, p, sx, sy);
             if (solidPass.quads) passes_.push_back(solidPass);
         }
@@ -1114,10 +1119,26 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
             stats_.unscissored += free_[a];
             if (free_[a]) continue;
             for (const Batch& batch : batches_) {
-                Pass pass{&batch, vertices_.size(), 0, int(a)};
+                Pass pass{&batch, vertices_.size(), 0, int(a), areas[a]};
                 for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
                     if (current_[i].box.intersects(areas[a])) emit(i), ++pass.quads;
-                if (pass.quads) passes_.push_back(pass);
+                if (!pass.quads) continue;
+                // Where a later image hides a large part of the area, the batch's quads go out
+                // unchanged under scissors round that part: the same triangles, the same bits.
+                pieces_.assign(1, areas[a]);
+                for (size_t j : solids_) {
+                    if (j < batch.firstQuad + batch.quads || current_[j].solid.clipped(areas[a]).area() < kScissoredHidingPixels)
+                        continue;
+                    spare_.clear();
+                    for (const PixelBox& p : pieces_) subtract(p, current_[j].solid, spare_);
+                    if (spare_.size() > kMaxHidingScissors) break;
+                    ++stats_.underSolid;
+                    pieces_.swap(spare_);
+                }
+                for (const PixelBox& p : pieces_) {
+                    pass.scissor = p;
+                    passes_.push_back(pass);
+                }
             }
         }
     }
@@ -1144,10 +1165,14 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         glEnable(GL_SCISSOR_TEST);
         for (size_t a = 0; a < areas.size(); ++a) {
             if (free_[a]) continue;
-            const PixelBox& area = areas[a];
-            glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+            PixelBox scissor = areas[a];
+            glScissor(scissor.x0, scissor.y0, scissor.x1 - scissor.x0, scissor.y1 - scissor.y0);
             if (clear) glClear(GL_COLOR_BUFFER_BIT);
-            for (; next < passes_.size() && passes_[next].area == int(a); ++next) flush(passes_[next], projection, windowStart);
+            for (; next < passes_.size() && passes_[next].area == int(a); ++next) {
+                const PixelBox& p = passes_[next].scissor;
+                if (!(p == scissor)) glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0), scissor = p;
+                flush(passes_[next], projection, windowStart);
+            }
         }
         glDisable(GL_SCISSOR_TEST);
         stats_.partial = true;

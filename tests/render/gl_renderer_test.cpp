@@ -498,8 +498,8 @@ TEST_F(RendererTest, AnAreaDrawnWithoutAScissorShowsWhatAWholeRedrawShows) {
 }
 
 TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaqueTexels) {
-    // A checked background a texel a pixel, so that a pixel not drawn again shows; over it an
-    // image with a clear margin round an opaque, many-coloured middle, filtered linearly.
+    // A checked background, so that a pixel not drawn again shows; over it an image with a clear
+    // margin round an opaque, many-coloured middle, filtered linearly.
     core::Image checks = solid(512, 384, kBackground);
     for (int y = 0; y < 384; ++y)
         for (int x = 0; x < 512; ++x)
@@ -512,43 +512,50 @@ TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaque
         }
     core::writePng(assets / "checks.png", checks);
     core::writePng(assets / "piece.png", piece);
-    image("checks.png", {512, 384}, 0).setScale(2, 2);
+    core::Sprite& background = image("checks.png", {512, 384}, 0);
     struct Case {
         const char* name;
         float scale, rotation;
         uint8_t opacity;
-        bool leavesOut;
+        bool leavesOut[2];  // with the background a texel a pixel (cut at areas), and stretched
     };
     const Case cases[] = {
-        {"turned", 2.1f, 17, 255, true},
-        {"turned the other way, magnified", 3, -9, 255, true},
-        {"minified and turned", 1.3f, 31, 255, true},
-        {"upright but scaled", 2.5f, 0, 255, true},
-        {"faded: what lies below shows through", 2.1f, 17, 250, false},
+        {"turned", 2.1f, 17, 255, {true, false}},
+        {"turned the other way, magnified", 3.3f, -9, 255, {true, true}},
+        {"minified and turned", 1.3f, 31, 255, {true, false}},
+        {"upright but scaled", 3, 0, 255, {true, true}},
+        {"faded: what lies below shows through", 3.3f, -9, 250, {false, false}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& mover = image("piece.png", {200, 300}, 2);
-        mover.setScale(c.scale, c.scale);
-        mover.setRotation(c.rotation);
-        mover.setOpacity(c.opacity);
-        drawWhole();
-        size_t underSolid = 0;
-        // Small steps every way, so that each edge comes to lie where the middle was.
-        for (const core::Vec2& at : {core::Vec2{206, 296}, {201, 301}, {205, 306}, {211, 302}, {208, 297}, {400, 420}}) {
-            SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
-            mover.setPosition(at);
-            mover.setRotation(mover.rotation() + 0.7f);
-            const core::Image partial = draw();
-            ASSERT_TRUE(surface.renderer->lastFrame().partial);
-            underSolid += surface.renderer->lastFrame().underSolid;
-            surface.renderer->forgetFrame();
-            surface.renderer->drawFrame(engine->drawList());
-            EXPECT_EQ(partial.rgba, surface.read().rgba);
+    // Stretched, the background cannot be cut at an area's edges: the areas take scissors, and
+    // only parts of 128 × 128 pixels and more are left out.
+    for (const bool stretched : {false, true}) {
+        background.setScale(stretched ? 2.25f : 2, stretched ? 2.25f : 2);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (stretched ? ", the background stretched" : ""));
+            auto& mover = image("piece.png", {200, 300}, 2);
+            mover.setScale(c.scale, c.scale);
+            mover.setRotation(c.rotation);
+            mover.setOpacity(c.opacity);
+            drawWhole();
+            size_t underSolid = 0, unscissored = 0;
+            // Small steps every way, so that each edge comes to lie where the middle was.
+            for (const core::Vec2& at : {core::Vec2{206, 296}, {201, 301}, {205, 306}, {211, 302}, {208, 297}, {400, 420}}) {
+                SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
+                mover.setPosition(at);
+                mover.setRotation(mover.rotation() + 0.7f);
+                const core::Image partial = draw();
+                ASSERT_TRUE(surface.renderer->lastFrame().partial);
+                underSolid += surface.renderer->lastFrame().underSolid;
+                unscissored += surface.renderer->lastFrame().unscissored;
+                surface.renderer->forgetFrame();
+                surface.renderer->drawFrame(engine->drawList());
+                EXPECT_EQ(partial.rgba, surface.read().rgba);
+            }
+            EXPECT_EQ(unscissored > 0, !stretched);
+            EXPECT_EQ(underSolid > 0, c.leavesOut[stretched]) << "the background left out under the image's opaque middle";
+            mover.removeFromParent();
+            core::destroyRetiredNodes();
         }
-        EXPECT_EQ(underSolid > 0, c.leavesOut) << "the background left out under the image's opaque middle";
-        mover.removeFromParent();
-        core::destroyRetiredNodes();
     }
 }
 
