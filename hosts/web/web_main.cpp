@@ -683,6 +683,12 @@ int main() {
         return EM_FALSE;
     }, nullptr);
     EM_ASM({ Module.shapeReady(); });
-    emscripten_set_main_loop(tick, 0, EM_FALSE);
+    // The frames after it from the next animation frame on: begun at once, the loop's first
+    // frame would be drawn over this one before the browser had shown it, and the browser would
+    // wait for both.
+    emscripten_request_animation_frame([](double, void*) {
+        emscripten_set_main_loop(tick, 0, EM_FALSE);
+        return EM_FALSE;
+    }, nullptr);
     return 0;
 }
