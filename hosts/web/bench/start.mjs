@@ -60,6 +60,17 @@ const firstFrame = async (page) => {
     return {ms: window.shapePuzzle.firstFrame, steps};
   });
 };
+// When the browser first showed the canvas drawn (its first contentful paint), ms from
+// navigation, or null: the frame is drawn first, then composed and shown.
+const firstShown = (page) => page.evaluate(() => new Promise((resolve) => {
+  const seen = () => performance.getEntriesByName('first-contentful-paint')[0];
+  const deadline = performance.now() + 3000;
+  (function poll() {
+    const paint = seen();
+    if (paint || performance.now() > deadline) resolve(paint ? paint.startTime : null);
+    else setTimeout(poll, 20);
+  })();
+}));
 
 // Milliseconds from navigation to the first drawn frame on a first visit and on a reload.
 async function visit(browser, url) {
@@ -69,11 +80,14 @@ async function visit(browser, url) {
     await page.setViewport({width: 1024, height: 768});
     await page.goto(url, {waitUntil: 'load'});
     const cold = await firstFrame(page);
+    cold.steps['first shown (painted)'] = await firstShown(page);
     // The service worker has every file once the page is its client.
     await page.waitForFunction(() => !navigator.serviceWorker || navigator.serviceWorker.controller ||
                                !document.querySelector('script[src="shape-puzzle.js"]'), {timeout: 30000});
     await page.reload({waitUntil: 'load'});
-    return {cold, warm: await firstFrame(page)};
+    const warm = await firstFrame(page);
+    warm.steps['first shown (painted)'] = await firstShown(page);
+    return {cold, warm};
   } finally {
     await context.close().catch(() => {});
   }
