@@ -1,6 +1,7 @@
 #include "texture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <new>
@@ -62,6 +63,128 @@ bool writePng(const std::filesystem::path& path, const Image& image) {
     return ok;
 }
 
+namespace {
+
+// The box of largest area whose every texel is opaque; empty for none. Row by row, the opaque
+// texels above each column make a histogram whose largest rectangle a stack finds.
+TexelBox opaqueBoxOf(const Image& image) {
+    TexelBox best;
+    std::vector<int> height(size_t(image.width) + 1, 0);  // a zero past the end empties the stack
+    std::vector<int> stack;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
+        for (int x = 0; x < image.width; ++x) height[size_t(x)] = row[x * 4 + 3] == 255 ? height[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= image.width; ++x) {
+            while (!stack.empty() && height[size_t(stack.back())] >= height[size_t(x)]) {
+                const int h = height[size_t(stack.back())];
+                stack.pop_back();
+                const int x0 = stack.empty() ? 0 : stack.back() + 1;
+                if (int64_t(x - x0) * h > int64_t(best.x1 - best.x0) * (best.y1 - best.y0)) best = {x0, y + 1 - h, x, y + 1};
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+ImageShape shapeOf(const Image& image) {
+    ImageShape shape;
+    shape.opaque = isOpaque(image);
+    TexelBox& box = shape.content;
+    box = {image.width, image.height, 0, 0};
+    TexelBox run{0, 0, image.width, 0};
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
+        int first = 0;
+        while (first < image.width && row[first * 4 + 3] == 0) ++first;
+        if (first < image.width) {
+            int last = image.width - 1;
+            while (row[last * 4 + 3] == 0) --last;
+            box.x0 = std::min(box.x0, first), box.x1 = std::max(box.x1, last + 1);
+            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
+        }
+        bool solid = true;
+        for (int x = 0; x < image.width && solid; ++x) solid = row[x * 4 + 3] == 255;
+        if (!solid) {
+            run.y0 = run.y1 = y + 1;
+            continue;
+        }
+        run.y1 = y + 1;
+        if (run.y1 - run.y0 > shape.solidRows.y1 - shape.solidRows.y0) shape.solidRows = run;
+    }
+    if (box.x1 <= box.x0) box = {};
+    shape.opaqueBox = opaqueBoxOf(image);
+    return shape;
+}
+
+namespace {
+
+void putBig(uint8_t* at, uint32_t v) { at[0] = uint8_t(v >> 24), at[1] = uint8_t(v >> 16), at[2] = uint8_t(v >> 8), at[3] = uint8_t(v); }
+uint32_t big(const uint8_t* at) { return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3]; }
+
+// A box of a `width` × `height` image: empty as all zeros, else inside it.
+bool fits(const TexelBox& b, int width, int height) {
+    if (b == TexelBox{}) return true;
+    return 0 <= b.x0 && b.x0 < b.x1 && b.x1 <= width && 0 <= b.y0 && b.y0 < b.y1 && b.y1 <= height;
+}
+
+}  // namespace
+
+std::array<uint8_t, kShapeChunkBytes> shapeChunkData(const ImageShape& shape) {
+    std::array<uint8_t, kShapeChunkBytes> data{};
+    data[0] = shape.opaque ? 1 : 0;
+    const TexelBox &c = shape.content, &r = shape.solidRows, &o = shape.opaqueBox;
+    uint8_t* at = &data[1];
+    for (int v : {c.x0, c.y0, c.x1, c.y1, r.y0, r.y1, o.x0, o.y0, o.x1, o.y1}) putBig(at, uint32_t(v)), at += 4;
+    return data;
+}
+
+std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return std::nullopt;
+    PngFacts facts;
+    bool sized = false;
+    // Chunks up to the pixels: a length, a type, the data and a CRC of type and data.
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t length = big(&bytes[at]);
+        if (length > bytes.size() - at - 12) return std::nullopt;
+        const uint8_t* type = &bytes[at + 4];
+        const uint8_t* data = type + 4;
+        if (big(data + length) != uint32_t(crc32(0, type, uInt(length + 4)))) return std::nullopt;
+        if (std::equal(type, type + 4, "IDAT")) return std::nullopt;
+        if (!sized) {
+            if (!std::equal(type, type + 4, "IHDR") || length != 13) return std::nullopt;
+            const uint32_t w = big(data), h = big(data + 4);
+            if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide) ||
+                size_t(w) * h > kMaxImagePixels)
+                return std::nullopt;
+            facts.width = int(w), facts.height = int(h);
+            sized = true;
+        } else if (std::equal(type, type + 4, kShapeChunk) && length == kShapeChunkBytes && data[0] <= 1) {
+            uint32_t v[10];
+            for (int i = 0; i < 10; ++i)
+                if ((v[i] = big(data + 1 + 4 * i)) > uint32_t(kMaxImageSide)) return std::nullopt;
+            ImageShape& s = facts.shape;
+            s.opaque = data[0] == 1;
+            s.content = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+            s.solidRows = v[4] == v[5] ? TexelBox{} : TexelBox{0, int(v[4]), facts.width, int(v[5])};
+            s.opaqueBox = {int(v[6]), int(v[7]), int(v[8]), int(v[9])};
+            for (const TexelBox& b : {s.content, s.solidRows, s.opaqueBox})
+                if (!fits(b, facts.width, facts.height)) return std::nullopt;
+            if (v[4] == v[5] && v[4] != 0) return std::nullopt;
+            // An opaque image is content, solid and opaque throughout.
+            const TexelBox whole{0, 0, facts.width, facts.height};
+            if (s.opaque && (s.content != whole || s.solidRows != whole || s.opaqueBox != whole)) return std::nullopt;
+            return facts;
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
 Texture::Texture(std::string name, Image image, bool placeholder, std::filesystem::path source)
     : name_(std::move(name)),
       image_(std::move(image)),
@@ -70,6 +193,22 @@ Texture::Texture(std::string name, Image image, bool placeholder, std::filesyste
       width_(image_.width),
       height_(image_.height),
       source_(placeholder ? std::filesystem::path() : std::move(source)) {}
+
+Texture::Texture(std::string name, const PngFacts& facts, std::filesystem::path source)
+    : name_(std::move(name)),
+      image_{facts.width, facts.height, {}},
+      placeholder_(false),
+      opaque_(facts.shape.opaque),
+      shape_(facts.shape),
+      elsewhere_(true),
+      width_(facts.width),
+      height_(facts.height),
+      source_(std::move(source)) {}
+
+const ImageShape& Texture::shape() const {
+    if (!shape_) shape_ = shapeOf(image());
+    return *shape_;
+}
 
 bool Texture::dropPixels() const {
     if (source_.empty() || image_.rgba.empty()) return false;
@@ -93,6 +232,7 @@ const Image& Texture::image() const {
         again = placeholderImage();
         placeholder_ = true;
         source_.clear();
+        shape_.reset();
     }
     image_ = std::move(*again);
     opaque_ = isOpaque(image_);
@@ -154,8 +294,15 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
             why = "not a plain file name";
         } else if (const auto bytes = readWholeFile(root_ / key, &why, kMaxImageFileBytes)) {
             const size_t held = pixelBytes();
-            image = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why,
-                              held < kDecodedImageBudget ? kDecodedImageBudget - held : 0);
+            const size_t budget = held < kDecodedImageBudget ? kDecodedImageBudget - held : 0;
+            const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()};
+            const auto facts = elsewhere_ && elsewhere_(key) ? readPngFacts(data) : std::nullopt;
+            if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
+                auto texture = std::make_shared<Texture>(key, *facts, root_ / key);
+                textures_.emplace(std::move(key), Entry{texture, ++asks_});
+                return texture;
+            }
+            image = decodePng(data, &why, budget);
         }
     } catch (const std::bad_alloc&) {
         // One asset too many for the memory there is: its placeholder, not an abort.

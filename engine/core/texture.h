@@ -3,9 +3,11 @@
 // file names under the asset folder into shared textures, and a file that is missing or will
 // not decode becomes a visible placeholder with one warning.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +38,37 @@ std::optional<Image> decodePng(std::span<const uint8_t> bytes, std::string* erro
                                size_t budget = SIZE_MAX);
 bool writePng(const std::filesystem::path& path, const Image& image);
 
+// Texels [x0, x1) × [y0, y1) of an image, rows from the top.
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const TexelBox&) const = default;
+};
+
+// What an image's pixels say about where it can change a picture.
+struct ImageShape {
+    bool opaque = false;  // every alpha is 255
+    TexelBox content;     // the texels with any alpha; outside it the image is clear (empty: all clear)
+    TexelBox solidRows;   // the longest run of rows opaque from edge to edge (empty: none)
+    TexelBox opaqueBox;   // the box of largest area whose every texel is opaque (empty: none)
+    bool operator==(const ImageShape&) const = default;
+};
+ImageShape shapeOf(const Image& image);
+
+// The pack's PNGs carry their shape in a private chunk ahead of the pixels, so a host that
+// decodes pictures its own way (the browser) knows it without them.
+inline constexpr char kShapeChunk[] = "spSH";
+// The chunk's data: the opaque flag, then content x0 y0 x1 y1, the solid rows' y0 y1 (they
+// span the width) and the opaque box's x0 y0 x1 y1, as big-endian 32-bit numbers.
+inline constexpr size_t kShapeChunkBytes = 1 + 10 * 4;
+std::array<uint8_t, kShapeChunkBytes> shapeChunkData(const ImageShape& shape);
+struct PngFacts {
+    int width = 0, height = 0;
+    ImageShape shape;
+};
+// A PNG's size and shape, read from its chunks before the pixels; nullopt when the file has no
+// sound shape chunk there (or is no PNG, or too large: the same limits as decodePng).
+std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes);
+
 // What a renderer keeps for an uploaded texture. Abandon forgets the GPU object without
 // freeing it: after a lost context the old names mean nothing.
 class GpuTexture {
@@ -49,6 +82,9 @@ public:
     // `source`: the file the pixels came from, so they can be dropped and read again; empty
     // for pixels made in memory (the placeholder), which are always kept.
     Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {});
+    // A picture the host decodes and uploads itself: no pixels here until image() reads them
+    // from `source` after all (the renderer's fallback).
+    Texture(std::string name, const PngFacts& facts, std::filesystem::path source);
     const std::string& name() const { return name_; }
     // The size first decoded; it stays the sprite's size whatever a later read gives.
     int width() const { return width_; }
@@ -60,6 +96,10 @@ public:
     // No pixel lets anything show through (every alpha is 255): drawn with no blending.
     // Known from the first decode, and again from every later one.
     bool opaque() const { return opaque_; }
+    // Content box and solid rows: from the pixels on first ask, unless known before.
+    const ImageShape& shape() const;
+    // Made from the file's facts for the host to upload; it holds no pixels until image().
+    bool decodedElsewhere() const { return elsewhere_; }
     // Bytes of the decoded pixels at the first size, held now or not.
     size_t pixelBytes() const { return size_t(width_) * size_t(height_) * 4; }
     bool holdsPixels() const { return !image_.rgba.empty(); }
@@ -75,6 +115,8 @@ private:
     mutable Image image_;
     mutable bool placeholder_;
     mutable bool opaque_;
+    mutable std::optional<ImageShape> shape_;
+    bool elsewhere_ = false;
     int width_, height_;
     mutable std::filesystem::path source_;
 };
@@ -87,6 +129,9 @@ public:
     // Never null. A name must be a plain file name inside the asset folder; anything else,
     // a missing file or a bad PNG gives the placeholder and one warning per name.
     std::shared_ptr<Texture> get(std::string_view name);
+    // `decoded(name)` tells the names the host decodes and uploads itself: such a file is read
+    // for its size and shape only (readPngFacts), or decoded here when it carries none.
+    void setDecodedElsewhere(std::function<bool(const std::string&)> decoded) { elsewhere_ = std::move(decoded); }
 
     // The graphics context was recreated: every texture uploads again on its next draw.
     void reloadAll();
@@ -115,6 +160,7 @@ private:
     std::unordered_map<std::string, Entry> textures_;
     uint64_t asks_ = 0;
     size_t spareBudget_ = 0;
+    std::function<bool(const std::string&)> elsewhere_;
 };
 
 // Says once, before any asset's own warning, that the asset folder is missing, not a folder,
