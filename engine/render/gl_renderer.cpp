@@ -144,62 +144,6 @@ bool clearTexelLeavesPixel(const core::BlendMode& b) {
     return b.source == GL_SRC_ALPHA && (b.destination == GL_ONE_MINUS_SRC_ALPHA || b.destination == GL_ONE);
 }
 
-// The smallest box of texels holding every texel with alpha above 0; empty for a clear image.
-TexelBox contentOf(const core::Image& image) {
-    TexelBox box{image.width, image.height, 0, 0};
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
-        int first = 0;
-        while (first < image.width && row[first * 4 + 3] == 0) ++first;
-        if (first == image.width) continue;
-        int last = image.width - 1;
-        while (row[last * 4 + 3] == 0) --last;
-        box.x0 = std::min(box.x0, first), box.x1 = std::max(box.x1, last + 1);
-        box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
-    }
-    return box.x1 > box.x0 ? box : TexelBox{};
-}
-
-// The longest run of rows whose every texel is opaque, the whole width; empty for none.
-TexelBox solidRowsOf(const core::Image& image) {
-    TexelBox best, run{0, 0, image.width, 0};
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
-        bool solid = true;
-        for (int x = 0; x < image.width && solid; ++x) solid = row[x * 4 + 3] == 255;
-        if (!solid) {
-            run.y0 = run.y1 = y + 1;
-            continue;
-        }
-        run.y1 = y + 1;
-        if (run.y1 - run.y0 > best.y1 - best.y0) best = run;
-    }
-    return best;
-}
-
-// The box of largest area whose every texel is opaque; empty for none. Row by row, the opaque
-// texels above each column make a histogram whose largest rectangle a stack finds.
-TexelBox opaqueBoxOf(const core::Image& image) {
-    TexelBox best;
-    std::vector<int> height(size_t(image.width) + 1, 0);  // a zero past the end empties the stack
-    std::vector<int> stack;
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* row = &image.rgba[size_t(y) * size_t(image.width) * 4];
-        for (int x = 0; x < image.width; ++x) height[size_t(x)] = row[x * 4 + 3] == 255 ? height[size_t(x)] + 1 : 0;
-        stack.clear();
-        for (int x = 0; x <= image.width; ++x) {
-            while (!stack.empty() && height[size_t(stack.back())] >= height[size_t(x)]) {
-                const int h = height[size_t(stack.back())];
-                stack.pop_back();
-                const int x0 = stack.empty() ? 0 : stack.back() + 1;
-                if (int64_t(x - x0) * h > int64_t(best.x1 - best.x0) * (best.y1 - best.y0)) best = {x0, y + 1 - h, x, y + 1};
-            }
-            stack.push_back(x);
-        }
-    }
-    return best;
-}
-
 // The pixels, on a `sx` × `sy` scale from design units, where a quad (a parallelogram, `uv` of
 // a `width` × `height` image) samples only texels of `opaque`, with all four taps of a linear
 // filter inside it and a quarter texel to spare: there it shows its own texels whatever lies
@@ -731,13 +675,13 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     if (texture->gpu) texture->gpu->abandon();
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    const core::Image& image = texture->image();
-    if (image.width <= 0 || image.height <= 0 || image.width > maxSide || image.height > maxSide ||
-        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+    auto uploadable = [&](int width, int height) { return width > 0 && height > 0 && width <= maxSide && height <= maxSide; };
+    auto plain = [&] {
         core::warn("renderer: image \"" + texture->name() + "\" cannot be uploaded; drawing it plain");
         texture->gpu = std::make_unique<GlTexture>(whiteTexture_, false, serial_, generation_, namesValid_, currentContext_);
         return whiteTexture_;
-    }
+    };
+    if (!uploadable(texture->width(), texture->height())) return plain();
     GLuint name = 0;
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &name);
@@ -747,13 +691,25 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     // Any size: ES 2 only samples other sizes than powers of two with clamping and no mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (!boundTextures_.empty()) boundTextures_[0] = name;
+    // A picture the host decoded goes up from its own copy; any other, or one the host has no
+    // more, from the pixels here (read from the file again if they were dropped).
+    const bool byHost = texture->decodedElsewhere() && !texture->holdsPixels() && imageUploader_ && imageUploader_(*texture);
+    if (!byHost) {
+        const core::Image& image = texture->image();
+        if (!uploadable(image.width, image.height) || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+            glDeleteTextures(1, &name);
+            if (!boundTextures_.empty()) boundTextures_[0] = 0;
+            return plain();
+        }
+        // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    }
     nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
-    gl->opaque = core::isOpaque(image);
-    gl->shape = {contentOf(image), solidRowsOf(image), opaqueBoxOf(image)};
+    const core::ImageShape& known = texture->shape();
+    gl->opaque = known.opaque;
+    gl->shape = {known.content, known.solidRows, known.opaqueBox};
     upload = gl->upload;
     opaque = gl->opaque;
     if (shape) *shape = &gl->shape;
