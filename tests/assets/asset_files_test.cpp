@@ -19,6 +19,7 @@
 #include "content/level_table.h"
 #include "engine/core/particle_system.h"
 #include "engine/core/property_list.h"
+#include "engine/core/texture.h"
 
 namespace {
 
@@ -40,6 +41,26 @@ TEST(AssetFiles, EveryImageTheGameNamesDecodes) {
         for (size_t i = 3; i < p.rgba.size(); i += 4) opaque += p.rgba[i] > 128;
         EXPECT_GT(opaque, 0) << "nothing to see";
     }
+}
+
+// The browser uploads the pack's pictures as its own decoder gives them and takes their
+// shape from the file: it must be what the pixels say.
+TEST(AssetFiles, EveryPictureCarriesTheShapeItsPixelsHave) {
+    size_t pictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(assetDir())) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::string bytes = readAll(entry.path());
+        const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+        const auto facts = core::readPngFacts(data);
+        const auto image = core::decodePng(data);
+        ASSERT_TRUE(facts && image);
+        EXPECT_EQ(facts->width, image->width);
+        EXPECT_EQ(facts->height, image->height);
+        EXPECT_EQ(facts->shape, core::shapeOf(*image));
+        ++pictures;
+    }
+    EXPECT_GT(pictures, imagesTheGameNames().size() / 2);
 }
 
 TEST(AssetFiles, BackgroundsFillTheScreenWithADistinctThemeEach) {

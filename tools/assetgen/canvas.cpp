@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/core/texture.h"
 
 namespace assetgen {
 
@@ -79,6 +83,18 @@ bool writePng(FILE* file, const std::vector<uint8_t>& rows, int width, int heigh
     png_set_compression_level(w.png, 9);
     png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    // Its content box and solid rows ride along, for a host whose own decoder never shows the
+    // game the pixels (the browser's).
+    const core::TexelBox whole{0, 0, width, height};
+    const core::ImageShape shape = opaque ? core::ImageShape{true, whole, whole, whole} : core::shapeOf(core::Image{width, height, rows});
+    auto data = core::shapeChunkData(shape);
+    png_unknown_chunk chunk{};
+    std::memcpy(chunk.name, core::kShapeChunk, 5);
+    chunk.data = data.data();
+    chunk.size = data.size();
+    chunk.location = PNG_HAVE_IHDR;
+    png_set_keep_unknown_chunks(w.png, PNG_HANDLE_CHUNK_ALWAYS, chunk.name, 1);
+    png_set_unknown_chunks(w.png, w.info, &chunk, 1);
     png_write_info(w.png, w.info);
     const size_t rowBytes = size_t(width) * (opaque ? 3 : 4);
     for (int y = 0; y < height; ++y) png_write_row(w.png, rows.data() + size_t(y) * rowBytes);
