@@ -32,6 +32,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/read_file.h"
 #include "engine/core/sound_engine.h"
+#include "engine/core/texture.h"
 #include "engine/render/gl_renderer.h"
 #include "hosts/common/finger_tracker.h"
 #include "hosts/common/frame_step.h"
@@ -56,6 +57,10 @@ public:
         EM_ASM({ console.log('open-URL request, not opened: ' + UTF8ToString($0)); }, request.c_str());
     }
     bool assetsArrived() const override { return restIn; }
+    // Those the page had the browser decode (page/pictures.js), uploaded from their bitmaps.
+    bool decodesPicture(const std::string& name) const override {
+        return EM_ASM_INT({ return Module.shapeHasBitmap(UTF8ToString($0)) ? 1 : 0; }, name.c_str()) != 0;
+    }
     void waitingForAssets(core::Vec2 where) override;
     std::vector<std::string> requests;
     bool restIn = false;
@@ -581,6 +586,15 @@ EMSCRIPTEN_KEEPALIVE int sp_take_in(const char* text, int newer) {
     return (took ? 1 : 0) | (web::page->syncedSettings != text ? 2 : 0);
 }
 
+// After a first frame whose pictures the browser decoded (page/pre.js): the game's own decoder
+// runs once on one of them all the same, so that the browser compiles it fully and keeps it so
+// in its code cache; a later start, which decodes its pictures itself, then finds it ready.
+EMSCRIPTEN_KEEPALIVE void sp_exercise_decoder(const char* name) {
+    std::string why;
+    if (const auto bytes = core::readWholeFile(std::string(web::kAssets) + "/" + name, &why, core::kMaxImageFileBytes))
+        (void)core::decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+}
+
 // The history's back (page/pre.js): the Back key. Returns whether the game still runs.
 EMSCRIPTEN_KEEPALIVE int sp_back() {
     if (web::page) web::pressBack();
@@ -608,6 +622,10 @@ int main() {
     page->renderer.setViewportSize(page->width, page->height);
     // The browser's GPU process compiles while the game decodes its first images.
     page->renderer.prepare();
+    page->renderer.setImageUploader([](const core::Texture& texture) {
+        return EM_ASM_INT({ return Module.shapeUploadBitmap(UTF8ToString($0), $1, $2) ? 1 : 0; }, texture.name().c_str(),
+                          texture.width(), texture.height()) != 0;
+    });
     EM_ASM({ performance.mark('prepared'); });
 
     host::GameStart start;
@@ -662,6 +680,16 @@ int main() {
     followPause();
     tellScene();
 
+    // The first frame comes once the browser has decoded the main screen's pictures (at once
+    // when it has): the game got ready meanwhile.
+    EM_ASM({ Module.shapeAfterPictures(function() { _sp_begin(); }); });
+    return 0;
+}
+
+// The game's first frame (page/pre.js calls it once, after main).
+extern "C" EMSCRIPTEN_KEEPALIVE void sp_begin() {
+    using namespace web;
+    if (!page || !page->engine) return;
     // A page held upright pauses after the first frame: the picture that says to turn the
     // phone lies over the board (page/upright.js).
     auto pauseIfUpright = [] {
@@ -671,7 +699,7 @@ int main() {
     if (page->testMode) {
         pauseIfUpright();
         EM_ASM({ Module.shapeReady(); });
-        return 0;
+        return;
     }
     // The first frame now, so the page shows the game as soon as it can; the sounds in so far
     // (the main screen's clicks) are decoded once the browser has shown it, long before a child
@@ -690,5 +718,4 @@ int main() {
         emscripten_set_main_loop(tick, 0, EM_FALSE);
         return EM_FALSE;
     }, nullptr);
-    return 0;
 }

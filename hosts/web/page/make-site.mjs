@@ -1,8 +1,10 @@
 // Lays out the site beside the compiled game: the page, its manifest and icon, and a service
 // worker that lists every file under a version named by their contents.
-// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR ICON_DIR FIRST_DIR [EARLY]
+// node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR ICON_DIR FIRST_DIR [EARLY [SHOWN]]
 // EARLY: names, comma-separated (a * stands for any run of characters), that lead the second
 // package, in that order, marked for the page to decode as soon as they are in (level select's).
+// SHOWN: names of the first package, comma-separated, marked the same way: the pictures of the
+// first frame, which the browser decodes as the page starts.
 // ICON_DIR: the application icons assetgen draws (hicolor/NxN/apps/*.png); the home screen
 // takes the large ones. Without them the Play button's picture stands in.
 import {createHash} from 'node:crypto';
@@ -13,7 +15,7 @@ if (process.argv[2] === '--worker') {
   writeWorker(process.argv[3], process.argv[4]);
   process.exit(0);
 }
-const [pageDir, siteDir, assetDir, iconDir, firstDir, early = ''] = process.argv.slice(2);
+const [pageDir, siteDir, assetDir, iconDir, firstDir, early = '', shown = ''] = process.argv.slice(2);
 
 // The data packages: the first holds the files in FIRST_DIR (what the main screen reads), the
 // second every other asset but the voices and the parents' words in other languages, then one
@@ -30,7 +32,7 @@ function writePackage(file, dir, names, warm = new Set()) {
 {
   const firstNames = firstDir && existsSync(firstDir) ? readdirSync(firstDir).filter((f) => !f.startsWith('.')).sort() : [];
   const first = new Set(firstNames);
-  writePackage('shape-puzzle.data', firstDir, firstNames);
+  writePackage('shape-puzzle.data', firstDir, firstNames, new Set(shown.split(',').filter((f) => f.endsWith('.png'))));
   // Files only: the voices, a folder a language, are not part of these two packages. Nor are
   // the parents' pictures in other languages than English: they come one package a language
   // (below), else they would more than double the first visit. Such a picture is NAME_CODE.png
