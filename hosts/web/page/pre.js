@@ -289,16 +289,19 @@ function languagePackages(kind, list) {
     asked[lang] = true;
     // The query keeps it out of the worker's static routes, so the worker sees it and keeps it.
     var url = 'shape-puzzle-' + kind + '-' + lang + '.data?' + kind;
+    var workers = navigator.serviceWorker;
+    var unkept = workers && !workers.controller && !Module.shapeTestMode;  // asked for past the worker
     fetchBytes(url).then(function(buffer) {
       writePackage(buffer);
       list.push(lang);
       if (sp.ready) Module._sp_assets_added();  // a screen showing English words takes these
-      // Come before the worker took the page (a first visit), it is not kept: once the worker
-      // takes the page it is asked for again through it (the browser's cache answers).
-      var workers = navigator.serviceWorker;
-      if (workers && !workers.controller && !Module.shapeTestMode) {
-        workers.addEventListener('controllerchange', function() { fetch(url).catch(function() {}); }, {once: true});
-      }
+      // Asked for before the worker took the page (a first visit), it is not kept: once the
+      // worker takes the page (now, or while it came) it is asked for again through it (the
+      // browser's cache answers).
+      if (!unkept) return;
+      var again = function() { fetch(url).catch(function() {}); };
+      if (workers.controller) again();
+      else workers.addEventListener('controllerchange', again, {once: true});
     }, function(error) {
       console.warn(kind + ': cannot load the ' + lang + ' package (' + error + '); asking again when it is wanted next');
       asked[lang] = false;
