@@ -1030,7 +1030,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                 // A texel a pixel, only sampled nearest is it opaque to the edge; others keep their distance.
                 if (!current_[i].solid.empty() && (batch.nearest || !current_[i].texelForPixel)) solids_.push_back(i);
         twins_.clear();
-        twins_.reserve(batches_.size());  // passes point into it: no reallocation below
+        twins_.reserve(2 * batches_.size());  // passes point into it: no reallocation below
         for (const Batch& batch : batches_) {
             Pass pass{&batch, vertices_.size(), 0, -1, {}};
             solidParts_.clear();
@@ -1071,6 +1071,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
             for (const PixelBox& p : solidParts_) solidPass.quads += emitCut(batch.firstQuad, p, sx, sy);
             if (solidPass.quads) passes_.push_back(solidPass);
         }
+        const size_t scissoredTwins = twins_.size();  // from here on at most one a batch
         for (size_t a = 0; a < areas.size(); ++a) {
             stats_.unscissored += free_[a];
             if (free_[a]) continue;
@@ -1091,9 +1092,29 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                     ++stats_.underSolid;
                     pieces_.swap(spare_);
                 }
+                // A batch of one image draws where it hides a large part with blending off.
+                const Drawn& only = current_[batch.firstQuad];
+                const bool twinned = batch.quads == 1 && batch.blend != kNoBlend && (batch.nearest || !only.texelForPixel) &&
+                                     only.solid.clipped(areas[a]).area() >= kScissoredHidingPixels;
                 for (const PixelBox& p : pieces_) {
-                    pass.scissor = p;
-                    passes_.push_back(pass);
+                    if (!twinned || !p.intersects(only.solid)) {
+                        pass.scissor = p;
+                        passes_.push_back(pass);
+                        continue;
+                    }
+                    auto twin = std::find_if(twins_.begin() + long(scissoredTwins), twins_.end(),
+                                             [&](const Batch& t) { return t.firstQuad == batch.firstQuad; });
+                    if (twin == twins_.end()) {
+                        twin = twins_.insert(twins_.end(), batch);
+                        twin->blend = kNoBlend;
+                    }
+                    passes_.push_back({&*twin, pass.firstVertex, pass.quads, int(a), p.clipped(only.solid)});
+                    spare_.clear();
+                    subtract(p, only.solid, spare_);
+                    for (const PixelBox& rest : spare_) {
+                        pass.scissor = rest;
+                        passes_.push_back(pass);
+                    }
                 }
             }
         }
