@@ -586,13 +586,15 @@ EMSCRIPTEN_KEEPALIVE int sp_take_in(const char* text, int newer) {
     return (took ? 1 : 0) | (web::page->syncedSettings != text ? 2 : 0);
 }
 
-// After a first frame whose pictures the browser decoded (page/pre.js): the game's own decoder
-// runs once on one of them all the same, so that the browser compiles it fully and keeps it so
-// in its code cache; a later start, which decodes its pictures itself, then finds it ready.
+// After a first frame whose pictures the browser decoded (page/pre.js): the game's own decoder,
+// and the look at its pixels an upload takes, run once on each of them all the same, so that
+// the browser compiles them fully and keeps them so in its code cache; a later start, which
+// decodes its pictures itself, then finds them ready.
 EMSCRIPTEN_KEEPALIVE void sp_exercise_decoder(const char* name) {
     std::string why;
     if (const auto bytes = core::readWholeFile(std::string(web::kAssets) + "/" + name, &why, core::kMaxImageFileBytes))
-        (void)core::decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+        if (const auto image = core::decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}))
+            (void)core::shapeOf(*image);
 }
 
 // The history's back (page/pre.js): the Back key. Returns whether the game still runs.

@@ -10,6 +10,7 @@
   if (navigator.serviceWorker && navigator.serviceWorker.controller) return;
   var options = {premultiplyAlpha: 'none', colorSpaceConversion: 'none'};
   var bitmaps = start.bitmaps = new Map(), decoding = start.decoding = new Set();
+  start.decoded = [];  // every name, for pre.js
   start.pictures = start.data.then(function(buffer) {
     var length = new DataView(buffer).getUint32(0, true);
     var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
@@ -22,6 +23,7 @@
       if (!entry[2]) return;
       // A picture the browser will not decode is decoded by the game instead.
       decoding.add(name);
+      start.decoded.push(name);
       all.push(createImageBitmap(part, options).then(function(bitmap) {
         if (decoding.has(name)) bitmaps.set(name, bitmap);
         else bitmap.close();  // its upload went ahead without it

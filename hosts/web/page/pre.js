@@ -356,7 +356,9 @@ Module.shapeReady = function() {
     furnish();
     restAfterFirstFrame();
     registerWorker();
-    if (start.decoding) setTimeout(function() { Module.ccall('sp_exercise_decoder', null, ['string'], ['bg_mainscreen.png']); }, 0);
+    if (start.decoding) start.decoded.forEach(function(name) {
+      setTimeout(function() { Module.ccall('sp_exercise_decoder', null, ['string'], [name]); }, 0);
+    });
   };
   if (document.hidden) setTimeout(after, 0);
   else requestAnimationFrame(function() { setTimeout(after, 0); });
