@@ -1,0 +1,74 @@
+// Where the main thread's time goes in a start, by function, from V8's sampling profiler: a
+// first visit, then a reload through the service worker, profiled; prints each function's own
+// time and its time with what it calls, from navigation to the main loop's first frame (the
+// first frame main draws itself is in). For finding what to make faster, not a gate; the
+// profiler slows the start about threefold, so read the shares, not the milliseconds.
+// The game's own functions have names in a build with -DSHAPE_WEB_PROFILING_FUNCS=ON.
+// node cpu_profile.mjs [SITE_DIR] [warm|cold]
+// FOCUS: only samples under the first function whose "name file:line" starts with it, e.g.
+// 'main shape-puzzle.wasm'; EXCLUDE: a pattern of functions under it to leave out;
+// N: how many rows (40).
+import {launch, serve} from '../tests/browser.mjs';
+
+const siteDir = process.argv[2];
+const kind = process.argv[3] || 'warm';
+const rows = +(process.env.N || 40);
+const server = await serve(siteDir);
+const browser = await launch();
+try {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({width: 1024, height: 768});
+  const ready = () => page.waitForFunction(() => window.shapePuzzle && window.shapePuzzle.firstFrame, {timeout: 60000, polling: 10});
+  if (kind === 'warm') {
+    await page.goto(server.url, {waitUntil: 'load'});
+    await ready();
+    await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 30000});
+    await page.goto('about:blank');
+  }
+  const cdp = await page.createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', {interval: 50});
+  await cdp.send('Profiler.start');
+  await page.goto(server.url, {waitUntil: 'load'});
+  await ready();
+  const {profile} = await cdp.send('Profiler.stop');
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const label = (n) => `${n.callFrame.functionName || '(anonymous)'} ${n.callFrame.url.replace(/^.*\//, '')}:${n.callFrame.lineNumber}`;
+  const stack = (n) => { const s = []; for (let id = n.id; id; id = parent.get(id)) s.push(byId.get(id)); return s; };
+  // The start ends where the main loop's first frame, or the page's work after the first frame, begins.
+  const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|furnish)$/;
+  const exclude = process.env.EXCLUDE ? new RegExp(process.env.EXCLUDE) : null;
+  const self = {}, total = {};
+  let busy = 0;
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const n = byId.get(profile.samples[i]);
+    const s = stack(n);
+    if (s.some((m) => after.test(m.callFrame.functionName))) break;
+    if (/^\((idle|program)\)$/.test(n.callFrame.functionName)) continue;
+    const ms = (profile.timeDeltas[i + 1] || 0) / 1000;
+    let names = s.map(label);
+    if (process.env.FOCUS) {
+      const at = names.findIndex((x) => x.startsWith(process.env.FOCUS));
+      if (at < 0) continue;
+      names = names.slice(0, at + 1);
+      if (exclude && names.some((x) => exclude.test(x))) continue;
+    }
+    busy += ms;
+    self[names[0]] = (self[names[0]] || 0) + ms;
+    for (const name of new Set(names)) total[name] = (total[name] || 0) + ms;
+  }
+  const top = (table) => Object.entries(table).sort((a, b) => b[1] - a[1]).slice(0, rows);
+  console.log(`${kind === 'warm' ? 'a reload' : 'a first visit'}: ${busy.toFixed(1)} ms of samples (profiled) before the main loop's first frame`);
+  console.log('\nown time:');
+  const short = (name) => (name.length > 120 ? name.slice(0, 117) + '...' : name);
+  for (const [name, ms] of top(self)) console.log(`${ms.toFixed(2).padStart(8)}  ${short(name)}`);
+  console.log('\nwith what it calls:');
+  for (const [name, ms] of top(total)) console.log(`${ms.toFixed(2).padStart(8)}  ${short(name)}`);
+  await context.close();
+} finally {
+  await browser.close();
+  server.stop();
+}
