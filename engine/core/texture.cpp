@@ -185,11 +185,14 @@ std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-Texture::Texture(std::string name, Image image, bool placeholder, std::filesystem::path source)
+Texture::Texture(std::string name, Image image, bool placeholder, std::filesystem::path source,
+                 std::optional<ImageShape> shape)
     : name_(std::move(name)),
       image_(std::move(image)),
       placeholder_(placeholder),
       opaque_(isOpaque(image_)),
+      // A chunk that disagrees with the pixels on the one thing known here is not believed.
+      shape_(shape && shape->opaque == opaque_ ? std::move(shape) : std::nullopt),
       width_(image_.width),
       height_(image_.height),
       source_(placeholder ? std::filesystem::path() : std::move(source)) {}
@@ -288,6 +291,7 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     }
 
     std::optional<Image> image;
+    std::optional<PngFacts> facts;
     std::string why;
     try {
         if (!isPlainFileName(name)) {
@@ -296,8 +300,11 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
             const size_t held = pixelBytes();
             const size_t budget = held < kDecodedImageBudget ? kDecodedImageBudget - held : 0;
             const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()};
-            const auto facts = elsewhere_ && elsewhere_(key) ? readPngFacts(data) : std::nullopt;
-            if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
+            // The chunk spares the look at every pixel an upload needs (the largest opaque box
+            // most), which on a start costs as much as decoding.
+            const bool hostDecodes = elsewhere_ && elsewhere_(key);
+            facts = readPngFacts(data);
+            if (facts && hostDecodes && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
                 auto texture = std::make_shared<Texture>(key, *facts, root_ / key);
                 textures_.emplace(std::move(key), Entry{texture, ++asks_});
                 return texture;
@@ -314,7 +321,9 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
         warn("image \"" + key + "\": " + why + "; showing a placeholder");
         image = placeholderImage();
     }
-    auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder, root_ / key);
+    const bool chunkFits = !placeholder && facts && facts->width == image->width && facts->height == image->height;
+    auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder, root_ / key,
+                                             chunkFits ? std::optional(facts->shape) : std::nullopt);
     textures_.emplace(std::move(key), Entry{texture, ++asks_});
     return texture;
 }

@@ -80,8 +80,10 @@ public:
 class Texture {
 public:
     // `source`: the file the pixels came from, so they can be dropped and read again; empty
-    // for pixels made in memory (the placeholder), which are always kept.
-    Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {});
+    // for pixels made in memory (the placeholder), which are always kept. `shape`: what the
+    // file's chunk says of these pixels, if it came with one; else found from them when asked.
+    Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {},
+            std::optional<ImageShape> shape = std::nullopt);
     // A picture the host decodes and uploads itself: no pixels here until image() reads them
     // from `source` after all (the renderer's fallback).
     Texture(std::string name, const PngFacts& facts, std::filesystem::path source);

@@ -127,4 +127,34 @@ TEST_F(DecodedElsewhereTest, ANameTheHostDecodesBecomesSizeAndShapeOnlyUntilTheP
     EXPECT_EQ(asked, (std::vector<std::string>{"host.png", "bare.png", "mine.png"}));
 }
 
+// The game's own decode takes the shape from the chunk too: looking at every pixel for the largest
+// opaque box costs a start as much as the decode. The chunks below differ from what the pixels
+// say, so only a shape read from the chunk passes; one that gets the opaque flag wrong is not
+// believed.
+TEST_F(DecodedElsewhereTest, APictureDecodedHereTakesItsShapeFromItsChunkUnlessTheChunkIsPlainlyWrong) {
+    const core::Image image = picture(5, 4, {".....", "..+..", ".##..", "....."});
+    const ImageShape fromPixels = core::shapeOf(image);
+    const ImageShape wider{false, {0, 0, 5, 4}, {}, {1, 2, 3, 3}};
+    core::Image solid = picture(2, 2, {"##", "##"});
+    struct Case {
+        const char* name;
+        core::Image pixels;
+        ImageShape chunk;
+        ImageShape expected;
+    };
+    const Case cases[] = {
+        {"chunk.png", image, wider, wider},
+        {"wrong-opaque.png", image, ImageShape{true, {0, 0, 5, 4}, {0, 0, 5, 4}, {0, 0, 5, 4}}, fromPixels},
+        {"solid.png", solid, ImageShape{true, {0, 0, 2, 2}, {0, 0, 2, 2}, {0, 0, 2, 2}}, core::shapeOf(solid)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assets.write(c.name, pngWithChunk(assets, c.pixels, shapeChunk(c.chunk)));
+        const auto texture = engine->textures().get(c.name);
+        EXPECT_FALSE(texture->decodedElsewhere());
+        EXPECT_TRUE(texture->holdsPixels());
+        EXPECT_EQ(texture->shape(), c.expected);
+    }
+}
+
 }  // namespace
