@@ -8,24 +8,13 @@
 // FOCUS: only samples under the first function whose "name file:line" starts with it, e.g.
 // 'main shape-puzzle.wasm'; EXCLUDE: a pattern of functions under it to leave out;
 // N: how many rows (40).
-import {launch, serve} from '../tests/browser.mjs';
+import {profiledPage} from './profiled_page.mjs';
 
 const siteDir = process.argv[2];
 const kind = process.argv[3] || 'warm';
 const rows = +(process.env.N || 40);
-const server = await serve(siteDir);
-const browser = await launch();
+const {server, browser, context, page, ready} = await profiledPage(siteDir, kind);
 try {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport({width: 1024, height: 768});
-  const ready = () => page.waitForFunction(() => window.shapePuzzle && window.shapePuzzle.firstFrame, {timeout: 60000, polling: 10});
-  if (kind === 'warm') {
-    await page.goto(server.url, {waitUntil: 'load'});
-    await ready();
-    await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 30000});
-    await page.goto('about:blank');
-  }
   const cdp = await page.createCDPSession();
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', {interval: 50});

@@ -3,24 +3,13 @@
 // frame (each task's longest pieces) and the marks. For finding what to make faster, not a gate.
 // node profile.mjs [SITE_DIR] [warm|cold]   (cold: a first visit traced instead)
 // DEPTH: how deep the nesting shown goes (4); MIN_MS: the shortest piece shown (0.3).
-import {launch, serve} from '../tests/browser.mjs';
+import {profiledPage} from './profiled_page.mjs';
 
 const siteDir = process.argv[2];
 const kind = process.argv[3] || 'warm';
 const depth = +(process.env.DEPTH || 4), minMs = +(process.env.MIN_MS || 0.3);
-const server = await serve(siteDir);
-const browser = await launch();
+const {server, browser, context, page, ready} = await profiledPage(siteDir, kind);
 try {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport({width: 1024, height: 768});
-  const ready = () => page.waitForFunction(() => window.shapePuzzle && window.shapePuzzle.firstFrame, {timeout: 60000, polling: 10});
-  if (kind === 'warm') {
-    await page.goto(server.url, {waitUntil: 'load'});
-    await ready();
-    await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 30000});
-    await page.goto('about:blank');
-  }
   await page.tracing.start({categories: ['devtools.timeline', 'v8', 'v8.execute', 'blink', 'loading', 'disabled-by-default-devtools.timeline', 'gpu', 'toplevel', 'blink.user_timing']});
   await page.goto(server.url, {waitUntil: 'load'});
   await ready();
