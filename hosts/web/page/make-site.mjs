@@ -90,23 +90,28 @@ writeFileSync(join(siteDir, 'manifest.webmanifest'), JSON.stringify(manifest, nu
 writeWorker(siteDir, pageDir);
 
 // sw.js for what is in the site now: every file but the voice and words packages (fetched
-// only for a language in use), each one's SHA-256, and a version named by them all, those too
+// only for a language in use, listed apart), each one's SHA-256, and a version named by them all, those too
 // (a changed line replaces the kept one). Also run alone (node make-site.mjs --worker SITE_DIR
 // PAGE_DIR), as the tests do for a build laid over another.
 function writeWorker(siteDir, pageDir) {
   const onDemand = (f) => /^shape-puzzle-(voice|words)-/.test(f);
-  const all = createHash('sha256'), hashes = {}, files = [];
+  const all = createHash('sha256'), hashes = {}, onDemandHashes = {}, files = [];
   for (const f of readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort()) {
     const bytes = readFileSync(join(siteDir, f));
     all.update(f).update(bytes);
-    if (onDemand(f)) continue;
+    const hash = createHash('sha256').update(bytes).digest('hex');
+    if (onDemand(f)) {
+      onDemandHashes[f] = hash;
+      continue;
+    }
     files.push(f);
-    hashes[f] = createHash('sha256').update(bytes).digest('hex');
+    hashes[f] = hash;
   }
   hashes['./'] = hashes['index.html'];
   const worker = readFileSync(join(pageDir, 'sw.js.in'), 'utf8')
     .replace('@VERSION@', all.digest('hex').slice(0, 12))
     .replace('@FILES@', JSON.stringify(['./', ...files]))
-    .replace('@HASHES@', JSON.stringify(hashes));
+    .replace('@HASHES@', JSON.stringify(hashes))
+    .replace('@ON_DEMAND@', JSON.stringify(onDemandHashes));
   writeFileSync(join(siteDir, 'sw.js'), worker);
 }

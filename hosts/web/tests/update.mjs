@@ -1,7 +1,8 @@
 // A new build laid over the old one reaches a returning player: every start asks for it, it
 // installs while the old one plays on, and takes over whole at the next start. A deploy half
 // done (the new page and worker, the old script) is never taken: the old version stays whole
-// until the new one is all there.
+// until the new one is all there. The voices and words a family fetched stay kept across an
+// update while the new version has the same bytes.
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {execFileSync} from 'node:child_process';
 import {tmpdir} from 'node:os';
@@ -51,6 +52,21 @@ await run('web update', async ({browser}) => {
       return s;
     };
 
+    // A language's voices and words, fetched as a parent's choice would: kept by build 1.
+    const kept = (files) => ask(`(async () => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith('shape-puzzle-'));
+      const cache = await caches.open(keys[0]);
+      const has = await Promise.all(${JSON.stringify(files)}.map((f) => cache.match(location.origin + '/' + f).then((r) => !!r)));
+      return JSON.stringify([keys.length, ...has]);
+    })()`);
+    const onDemand = ['shape-puzzle-voice-de.data', 'shape-puzzle-words-de.data'];
+    await evaluate(page, `Promise.all(${JSON.stringify(onDemand)}.map((f) => fetch(f + '?' + f.split('-')[2]).then((r) => r.arrayBuffer())))`);
+    for (let i = 0; i < 200 && await kept(onDemand) !== '[1,true,true]'; ++i) await ask('new Promise((r) => setTimeout(r, 50))');
+    check(await kept(onDemand) === '[1,true,true]', `build 1 kept ${await kept(onDemand)}`);
+
+    // Build 2 changes the German words, not the German voices.
+    const words = join(site, 'shape-puzzle-words-de.data');
+    writeFileSync(words, Buffer.concat([readFileSync(words), Buffer.from([0])]));
     build(2);
     // The start that finds build 2 installs it and plays build 1 to its end.
     await gotoGame(page, server.url);
@@ -61,6 +77,8 @@ await run('web update', async ({browser}) => {
     await waitFor(page, `document.querySelector('meta[name=build]').content === '2'`, 'build 2 at the next start');
     await waitFor(page, 'window.shapePuzzle && window.shapePuzzle.ready', 'build 2 to start');
     check(JSON.stringify(await shown()) === '[2,2]', `after the switch: ${await shown()}`);
+    // Build 1's cache is gone; its voices went over to build 2, its words (not build 2's) did not.
+    check(await kept(onDemand) === '[1,true,false]', `build 2 kept ${await kept(onDemand)}`);
 
     // Half a deploy: build 3's page and worker, build 2's script. Never taken, however often.
     build(3, false);
