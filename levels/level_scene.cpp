@@ -19,10 +19,11 @@ constexpr const Tuning& kT = kTuning;
 constexpr int kPopFrames = 5;  // pop1.png … pop5.png of each colour
 constexpr int kKeyFinger = -2;  // the "finger" of a key pick; hosts number theirs from 0
 
-// Four rotate-to steps forever: to `first`, back to 0, to -`first`, back to 0.
+// Four rotate-to steps forever: to `first`, back to 0, to -`first`, back to 0. Slow enough to
+// show at half rate.
 core::ActionPtr swing(float first, double stepSeconds) {
-    return core::repeatForever(core::sequence(core::rotateTo(stepSeconds, first), core::rotateTo(stepSeconds, 0),
-                                              core::rotateTo(stepSeconds, -first), core::rotateTo(stepSeconds, 0)));
+    return core::idleMotion(core::repeatForever(core::sequence(core::rotateTo(stepSeconds, first), core::rotateTo(stepSeconds, 0),
+                                              core::rotateTo(stepSeconds, -first), core::rotateTo(stepSeconds, 0))));
 }
 
 template <int... N>

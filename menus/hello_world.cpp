@@ -39,6 +39,7 @@ bool HelloWorld::init() {
         particles->setPosition({windowSize.width * 0.5f, 700 * scaleY});
         particles->setScale(scaleX, scaleY);
         particles->setDuration(-1);
+        particles->setIdleMotion(true);  // it drifts down slowly enough to show at half rate
         confetti = &addChild(std::move(particles), 1);
     }
 

@@ -199,6 +199,11 @@ ActionPtr delay(double s) { return std::make_unique<Delay>(s); }
 ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
 ActionPtr repeatForever(ActionPtr body) { return std::make_unique<RepeatForever>(std::move(body)); }
 
+ActionPtr idleMotion(ActionPtr action) {
+    action->setIdleMotion(true);
+    return action;
+}
+
 ActionPtr call(std::function<void()> fn) {
     return std::make_unique<Instant>([fn = std::move(fn)](Node&) { fn(); });
 }

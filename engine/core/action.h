@@ -30,6 +30,11 @@ public:
 
     static constexpr double kRunning = -1.0;
 
+    // A slow motion that runs while nobody plays (rocking): a host may show it on a grid of
+    // every second frame, see Engine::setIdleMotionHalfRate. Changes nothing the action does.
+    bool idleMotion() const { return idleMotion_; }
+    void setIdleMotion(bool on) { idleMotion_ = on; }
+
 protected:
     virtual void start(Node& /*target*/) {}
     virtual double advance(Node& target, double dt) = 0;
@@ -37,6 +42,7 @@ protected:
 private:
     bool started_ = false;
     bool finished_ = false;
+    bool idleMotion_ = false;
 };
 
 using ActionPtr = std::unique_ptr<Action>;
@@ -57,6 +63,9 @@ ActionPtr callWithNodeAndData(std::function<void(Node&, void*)> fn, void* data);
 // Shows each image for `secondsPerFrame` on a sprite, in order; the images come from the
 // current engine's texture cache.
 ActionPtr animateFrames(std::vector<std::string> imageNames, double secondsPerFrame);
+
+// `action` itself, marked as an idle motion.
+ActionPtr idleMotion(ActionPtr action);
 
 template <class... A>
 ActionPtr sequence(A&&... steps) {

@@ -56,24 +56,70 @@ void addParticles(const ParticleSystem& ps, const Affine& world, DrawList& out) 
     }
 }
 
-void visit(const Node& node, const Affine& parentWorld, DrawList& out) {
-    const Affine world = node.localToParent().then(parentWorld);
-    bool selfDrawn = false;
-    auto drawSelf = [&] {
-        selfDrawn = true;
-        if (node.opacity() == 0) return;  // invisible, but its children may not be
-        if (auto* s = dynamic_cast<const Sprite*>(&node)) addSprite(*s, world, out);
-        else if (auto* p = dynamic_cast<const ParticleSystem*>(&node)) addParticles(*p, world, out);
-    };
-    for (const auto& child : node.children()) {
-        if (!selfDrawn && child->z() >= 0) drawSelf();
-        visit(*child, world, out);
-    }
-    if (!selfDrawn) drawSelf();
+bool same(const Affine& x, const Affine& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
+
+struct Walk {
+    DrawList& out;
+    const HeldMotion* reuse = nullptr;
+    HeldMotion* record = nullptr;
+    size_t next = 0;  // where to look first in reuse: it lists nodes in draw order too
+
+    const HeldMotion::Entry* held(const Node& node, const Affine& parentWorld) {
+        const auto& entries = reuse->entries;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const size_t i = (next + k) % entries.size();
+            const HeldMotion::Entry& e = entries[i];
+            if (e.node != &node || e.arrival != node.arrival()) continue;
+            next = i + 1;
+            return same(e.parentWorld, parentWorld) ? &e : nullptr;
+        }
+        return nullptr;
+    }
+
+    void visit(const Node& node, const Affine& parentWorld) {
+        if ((reuse || record) && node.inIdleMotion()) {
+            if (const HeldMotion::Entry* e = reuse ? held(node, parentWorld) : nullptr) {
+                const auto from = reuse->quads.begin() + long(e->first);
+                out.quads.insert(out.quads.end(), from, from + long(e->count));
+                return;
+            }
+            const size_t first = out.quads.size();
+            visitTree(node, parentWorld);
+            if (record) {
+                record->entries.push_back({&node, node.arrival(), parentWorld, record->quads.size(), out.quads.size() - first});
+                record->quads.insert(record->quads.end(), out.quads.begin() + long(first), out.quads.end());
+            }
+            return;
+        }
+        visitTree(node, parentWorld);
+    }
+
+    void visitTree(const Node& node, const Affine& parentWorld) {
+        const Affine world = node.localToParent().then(parentWorld);
+        bool selfDrawn = false;
+        auto drawSelf = [&] {
+            selfDrawn = true;
+            if (node.opacity() == 0) return;  // invisible, but its children may not be
+            if (auto* s = dynamic_cast<const Sprite*>(&node)) addSprite(*s, world, out);
+            else if (auto* p = dynamic_cast<const ParticleSystem*>(&node)) addParticles(*p, world, out);
+        };
+        for (const auto& child : node.children()) {
+            if (!selfDrawn && child->z() >= 0) drawSelf();
+            visit(*child, world);
+        }
+        if (!selfDrawn) drawSelf();
+    }
+};
 
 }  // namespace
 
-void buildDrawList(const Node& root, DrawList& out) { visit(root, Affine{}, out); }
+void buildDrawList(const Node& root, DrawList& out) { buildDrawList(root, out, nullptr, nullptr); }
+
+void buildDrawList(const Node& root, DrawList& out, const HeldMotion* reuse, HeldMotion* record) {
+    if (reuse && reuse->entries.empty()) reuse = nullptr;
+    Walk{out, reuse, record}.visit(root, Affine{});
+}
 
 }  // namespace core

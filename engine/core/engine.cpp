@@ -157,6 +157,8 @@ void Engine::noteInput() {
 
 bool Engine::frame(double dt, bool draw) {
     if (!looping_ || ended_) return false;
+    const uint64_t index = frames_;
+    const bool hold = holdsIdleMotion();
     if (resting_) {
         // Held still: the clock runs, the picture and everything on it wait for the next input.
         time_ += dt;
@@ -185,7 +187,19 @@ bool Engine::frame(double dt, bool draw) {
     if (!draw && !resting_) return false;
     drawList_.quads.clear();
     drawList_.designSize = windowSize();
-    if (running_) buildDrawList(*running_, drawList_);
+    if (running_) {
+        if (!idleHalfRate_) {
+            buildDrawList(*running_, drawList_);
+        } else if (hold) {
+            // Held only from the frame just before: anything older would step back in time.
+            buildDrawList(*running_, drawList_, heldFrame_ + 1 == index ? &held_ : nullptr, nullptr);
+        } else {
+            held_.entries.clear();
+            held_.quads.clear();
+            buildDrawList(*running_, drawList_, nullptr, &held_);
+            heldFrame_ = index;
+        }
+    }
     if (policy_ == ResolutionPolicy::ShowAll) fitEvenly(drawList_);
     return renderer_->drawFrame(drawList_);
 }

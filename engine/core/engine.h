@@ -147,6 +147,18 @@ public:
     // Long enough for what an input starts and settled() does not see (a snap, a burst) to end.
     static constexpr double kIdleMotionAfter = 1.0;
 
+    // Idle motions on a grid of every second frame (off by default; a window turns it on). A
+    // node in idle motion (Node::inIdleMotion: the rocking, the confetti) is drawn on every
+    // other frame as the frame before drew it, while the rest (a dragged piece) is drawn as it
+    // is. Only the pictures change: every node steps every frame as before.
+    void setIdleMotionHalfRate(bool on) { idleHalfRate_ = on; }
+    bool idleMotionHalfRate() const { return idleHalfRate_; }
+    // Whether the coming frame is off that grid, so its idle motions show as on the last one.
+    bool holdsIdleMotion() const { return idleHalfRate_ && frames_ % 2 == 1; }
+    // Whether the coming frame would show nothing new: only idle motion moves, and it is held.
+    // A host may then leave it undrawn.
+    bool nothingNewToShow() const { return holdsIdleMotion() && onlyIdleMotion(); }
+
     // ---- input, handed to the running screen ----
     void touches(TouchPhase phase, std::span<const TouchInput> touches);
     void backKey();
@@ -218,6 +230,9 @@ private:
 
     std::vector<Node*> walk_;
     DrawList drawList_;
+    bool idleHalfRate_ = false;
+    HeldMotion held_;  // what the idle motions looked like in the list of frame heldFrame_
+    uint64_t heldFrame_ = UINT64_MAX;
 };
 
 }  // namespace core

@@ -138,6 +138,13 @@ void Node::stopAllActions() {
     incoming_.clear();
 }
 
+// Actions still waiting to join have changed nothing yet, so only the running ones count.
+bool Node::inIdleMotion() const {
+    if (!children_.empty() || stopRequested_) return false;
+    if (actions_.empty()) return idleMotion_;
+    return std::all_of(actions_.begin(), actions_.end(), [](const ActionPtr& a) { return a->idleMotion(); });
+}
+
 size_t Node::actionCount() const {
     if (stopRequested_) return incoming_.size();
     return actions_.size() + incoming_.size();

@@ -86,6 +86,13 @@ public:
     // Changes whenever stopAllActions runs; a running composite action uses it to notice that
     // it was stopped from one of its own call-backs.
     uint32_t actionEpoch() const { return actionEpoch_; }
+    // Whether what moves this node is idle motion only, so a host may show it on a half-rate
+    // grid: it has no children and either runs actions that are all idle motions, or is marked
+    // (its own update moves it slowly, confetti) and runs no other action.
+    bool inIdleMotion() const;
+    void setIdleMotion(bool on) { idleMotion_ = on; }
+    // Unique among the nodes added to a parent so far (0 for a root).
+    uint64_t arrival() const { return arrival_; }
 
     // ---- timers ----
     Timers& timers() { return timers_; }
@@ -116,6 +123,7 @@ private:
     std::optional<int> tag_;
     Size contentSize_{};
     bool retired_ = false;
+    bool idleMotion_ = false;
 
     std::vector<ActionPtr> actions_;
     struct Incoming {

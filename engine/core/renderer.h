@@ -3,6 +3,7 @@
 // into a flat list of quads in draw order; a renderer only has to put them on the screen.
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 
@@ -38,6 +39,22 @@ struct DrawList {
 
 // Appends the quads of `root` and its subtree in draw order. Nodes at opacity 0 add nothing.
 void buildDrawList(const Node& root, DrawList& out);
+
+// The quads that nodes in idle motion (Node::inIdleMotion) gave one frame's list, so that the
+// next frame can show them again unchanged.
+struct HeldMotion {
+    struct Entry {
+        const Node* node;
+        uint64_t arrival;  // the same address may be a new node by now
+        Affine parentWorld;
+        size_t first, count;  // in quads
+    };
+    std::vector<Entry> entries;  // in draw order
+    std::vector<Quad> quads;
+};
+// As above, and a node in idle motion that `reuse` holds under the same parent transform adds
+// the quads held for it instead of its own; with `record`, each one drawn afresh is noted there.
+void buildDrawList(const Node& root, DrawList& out, const HeldMotion* reuse, HeldMotion* record);
 
 class Renderer {
 public:

@@ -176,6 +176,8 @@ int runWindow(const Options& given) {
         auto running = startGame(std::move(start));
         core::Engine& engine = *running;
         if (options.restAfter) engine.setRestAfter(*options.restAfter);
+        // Rocking and confetti are drawn at half rate, beside a drag too; a finger's piece at full.
+        engine.setIdleMotionHalfRate(!options.everyFrame);
 
         WindowInput input(engine);
         auto present = [&] {
@@ -195,7 +197,6 @@ int runWindow(const Options& given) {
         Uint64 last = SDL_GetPerformanceCounter();
         FramePacer pacer([&] { return double(SDL_GetPerformanceCounter()) / ticksPerSecond; },
                          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
-        int slowFrames = 0;  // frames in a row with only idle motion
         while (!quit && !engine.ended()) {
             SDL_Event event;
             // In the background nothing draws, nor while the game rests: sleep until the window
@@ -237,10 +238,10 @@ int runWindow(const Options& given) {
             }
 
             const Uint64 now = SDL_GetPerformanceCounter();
-            // Slow idle motions are drawn every second frame; the game still steps every frame,
-            // and an event (a touch, an uncovered window) is drawn in the frame it arrives.
-            slowFrames = !options.everyFrame && !anyEvent && engine.onlyIdleMotion() ? slowFrames + 1 : 0;
-            const bool draw = slowFrames % 2 == 0;
+            // Off the idle motions' grid, with nothing else moving, there is nothing to draw; the
+            // game still steps every frame, and an event (a touch, an uncovered window) is drawn
+            // in the frame it arrives.
+            const bool draw = anyEvent || !engine.nothingNewToShow();
             // A frame that looks like the last one draws nothing and is not presented.
             if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()), draw)) present();
             last = now;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/tuning.h"
+#include "engine/core/particle_system.h"
+#include "engine/core/sprite.h"
 #include "tests/parents/parents_support.h"
 
 namespace {
@@ -147,6 +150,122 @@ TEST(IdleMotion, OnlyOnceTheFlowHasRunAndASecondPassedWithoutInput) {
     h.wait(3);
     ASSERT_TRUE(h.engine().resting());
     EXPECT_FALSE(h.engine().onlyIdleMotion());
+}
+
+// Half rate: the rocking and the confetti shown on a grid of every second frame, a dragged
+// piece every frame, and what the game does the same frame by frame as without it.
+TEST(IdleMotion, AtHalfRateIdleMotionsHoldEverySecondFrameAndTheFingersPieceNever) {
+    struct Watched {
+        std::vector<const core::Node*> idle;
+        const core::Node* live = nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<Watched(GameHarness&)> reach;
+        std::function<void(GameHarness&, int)> input;  // before frame i
+    };
+    static core::Vec2 from;
+    const Case cases[] = {
+        {"a piece dragged across the board while the others rock",
+         [](GameHarness& h) {
+             h.startLevel(2);
+             h.wait(3);
+             from = level_play::pickPoint(h, 1);
+             h.down(from.x, from.y);
+             Watched w{{}, &piece(h, 1)};
+             for (int rank = 2; rank <= scene(h).pieceCount; ++rank) w.idle.push_back(&piece(h, rank));
+             return w;
+         },
+         [](GameHarness& h, int i) { h.move(from.x + 4.0f * float(i), from.y - 2.0f * float(i)); }},
+        {"the main screen's confetti while a finger moves",
+         [](GameHarness& h) {
+             h.wait(3);
+             from = {300, 350};
+             h.down(from.x, from.y);
+             for (const auto& child : h.engine().runningScreen()->children())
+                 if (dynamic_cast<const core::ParticleSystem*>(child.get())) return Watched{{child.get()}, nullptr};
+             return Watched{};
+         },
+         [](GameHarness& h, int i) { h.move(from.x + 3.0f * float(i), from.y); }},
+    };
+    auto textureOf = [](const core::Node* n) -> const core::Texture* {
+        if (auto* s = dynamic_cast<const core::Sprite*>(n)) return s->texture();
+        return static_cast<const core::ParticleSystem*>(n)->texture();
+    };
+    auto drawnFor = [&](const core::DrawList& list, const core::Node* n) {
+        std::vector<float> v;
+        for (const core::Quad& q : list.quads)
+            if (q.texture == textureOf(n))
+                for (const core::Vec2& c : q.corners) v.insert(v.end(), {c.x, c.y});
+        return v;
+    };
+    // Every node's place, turn, size and opacity (particles draw their own numbers each run).
+    auto stateOf = [](const core::Layer& screen) {
+        std::vector<float> v;
+        for (const auto& n : screen.children())
+            v.insert(v.end(), {n->x(), n->y(), n->rotation(), n->scaleX(), n->scaleY(), float(n->opacity())});
+        return v;
+    };
+    struct Frame {
+        std::vector<float> state;
+        std::vector<std::vector<float>> drawn, live;  // the idle nodes', then the finger's
+        bool held = false;
+    };
+    constexpr int kFrames = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t idleCount = 0;
+        auto play = [&](bool halfRate) {
+            GameHarness h;
+            h.engine().setIdleMotionHalfRate(halfRate);
+            const Watched w = c.reach(h);
+            EXPECT_FALSE(w.idle.empty());
+            idleCount = w.idle.size();
+            std::vector<const core::Node*> all = w.idle;
+            if (w.live) all.push_back(w.live);
+            std::vector<Frame> frames;
+            for (int i = 1; i <= kFrames; ++i) {
+                c.input(h, i);
+                for (const core::Node* n : w.idle) EXPECT_TRUE(n->inIdleMotion());
+                EXPECT_FALSE(w.live && w.live->inIdleMotion()) << "the finger has it";
+                EXPECT_FALSE(h.engine().nothingNewToShow()) << "a finger moves";
+                Frame f;
+                f.held = h.engine().holdsIdleMotion();
+                h.frames(1);
+                f.state = stateOf(h.screen());
+                core::DrawList live;
+                core::buildDrawList(*h.engine().runningScene(), live);
+                for (const core::Node* n : all) {
+                    f.drawn.push_back(drawnFor(h.engine().drawList(), n));
+                    f.live.push_back(drawnFor(live, n));
+                    EXPECT_FALSE(f.drawn.back().empty());
+                }
+                frames.push_back(std::move(f));
+            }
+            return frames;
+        };
+        const std::vector<Frame> full = play(false), half = play(true);
+        ASSERT_EQ(full.size(), half.size());
+        int held = 0, behind = 0;
+        for (size_t i = 1; i < half.size() && !HasFailure(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            EXPECT_EQ(half[i].state, full[i].state) << "the game steps the same";
+            EXPECT_FALSE(full[i].held);
+            EXPECT_EQ(full[i].drawn, full[i].live) << "off, everything is drawn as it is";
+            held += half[i].held;
+            for (size_t n = 0; n < half[i].drawn.size(); ++n) {
+                if (n < idleCount && half[i].held) {
+                    EXPECT_EQ(half[i].drawn[n], half[i - 1].drawn[n]) << "an idle motion holds off the grid";
+                    behind += half[i].drawn[n] != half[i].live[n];
+                } else {
+                    EXPECT_EQ(half[i].drawn[n], half[i].live[n]) << (n < idleCount ? "on the grid" : "the finger's piece");
+                }
+            }
+        }
+        EXPECT_GT(behind, kFrames / 4) << "the held motions did move";
+        EXPECT_GE(held, kFrames / 2 - 1) << "every second frame is off the grid";
+        EXPECT_LE(held, kFrames / 2);
+    }
 }
 
 }  // namespace

@@ -335,16 +335,22 @@ protected:
     // Runs `n` frames; after every `every`-th the surface must show exactly what a whole
     // redraw of that frame's list gives. On a surface that keeps its pixels, a window that
     // showed only the areas each drawn frame names (drawnAreas) must show it too.
-    // With `skipIdle`, frames with only idle motion are drawn every second one, as the window does.
+    // With `skipIdle`, frames with only idle motion are drawn every second one, as the window does
+    // (at half rate, those the engine says show nothing new).
     void checkedFrames(int n, int every = 1, bool skipIdle = false) {
         render::GlRenderer& r = *surface.renderer;
         // Frames drawn elsewhere (a level started, a tap) named areas nobody kept.
         if (r.framesDrawn() != drawnSeen) shown = {};
         for (int i = 1; i <= n && !HasFailure(); ++i) {
             const size_t before = r.framesPartial();
-            const bool draw = !skipIdle || !engine->onlyIdleMotion() || i % 2 == 0;
+            const bool draw = !skipIdle || (engine->idleMotionHalfRate() ? !engine->nothingNewToShow()
+                                                                          : !engine->onlyIdleMotion() || i % 2 == 0);
             skipped += !draw;
-            if (engine->frame(kFrame, draw)) presented.insert(presented.end(), r.drawnAreas().begin(), r.drawnAreas().end());
+            const bool held = engine->holdsIdleMotion();
+            if (engine->frame(kFrame, draw)) {
+                presented.insert(presented.end(), r.drawnAreas().begin(), r.drawnAreas().end());
+                for (const render::PixelBox& a : r.drawnAreas()) (held ? heldPixels : gridPixels) += a.area();
+            }
             partial += r.framesPartial() > before;
             unscissored += r.framesPartial() > before && r.lastFrame().unscissored > 0;
             if (i % every || !draw) continue;
@@ -388,6 +394,7 @@ protected:
     size_t drawnSeen = 0;
     int checked = 0, partial = 0, skipped = 0;
     int unscissored = 0;  // partial frames with areas drawn together, without a scissor
+    int64_t heldPixels = 0, gridPixels = 0;  // drawn off and on the idle motions' grid
 };
 
 TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
@@ -439,6 +446,36 @@ TEST_P(Redraw, IdleMotionDrawnEverySecondFrameShowsWhatWholeFramesShow) {
     tap(512, 384);
     checkedFrames(120, 1, true);
     EXPECT_GT(skipped, 100) << "idle frames were skipped";
+}
+
+TEST_P(Redraw, IdleMotionsAtHalfRateBesideADragShowWhatWholeFramesShow) {
+    engine->setIdleMotionHalfRate(true);
+    {
+        SCOPED_TRACE("level 3: a piece carried over the rocking ones, then onto the board");
+        startLevel(3);
+        frames(150);
+        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+        const core::Vec2 from = level.pieces[0]->position(), over = level.pieces[2]->position(), to{600, 300};
+        touch(core::TouchPhase::Began, from);
+        for (int i = 1; i <= 60; ++i) {
+            const float t = float(i) / 30;
+            touch(core::TouchPhase::Moved, i <= 30 ? from + (over - from) * t : over + (to - over) * (t - 1));
+            checkedFrames(1);
+        }
+        if (GetParam()) {  // through the colour target the whole target is shown each time
+            EXPECT_LT(heldPixels * 10, gridPixels * 7) << "off the grid only the carried piece is drawn";
+            EXPECT_GT(heldPixels, 0) << "it is drawn every frame";
+            std::cout << "pixels drawn during the drag: " << heldPixels << " off the grid, " << gridPixels << " on it\n";
+        }
+        touch(core::TouchPhase::Ended, to);
+        checkedFrames(60);  // home, and rocking again
+    }
+    SCOPED_TRACE("the main screen's confetti, left alone and with a finger down");
+    engine->replaceScene(game::mainScreenScene());
+    checkedFrames(300, 1, true);
+    EXPECT_GT(skipped, 30) << "idle frames were skipped";
+    touch(core::TouchPhase::Began, {300, 350});
+    for (int i = 0; i < 30; ++i) touch(core::TouchPhase::Moved, {300.0f + float(i), 350}), checkedFrames(1, 1, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, Redraw, ::testing::Bool(), [](const auto& info) {
