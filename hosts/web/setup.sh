@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Setup of the browser build, after tools/bootstrap.sh has built build/ (whose asset pack the
 # page ships): installs emscripten, chromium and npm where missing, builds the libraries with
-# emcc (build-deps.sh, cached), installs the test driver from npm (package-lock.json) and
+# emcc (build-deps.sh, cached), installs the test driver and the closure compiler from npm (package-lock.json) and
 # builds the site into build-web/site/.
 set -euo pipefail
 
@@ -31,7 +31,7 @@ DEPS="$WEB/deps" "$ROOT/hosts/web/build-deps.sh"
 node_dir="$WEB/node"
 if ! cmp -s "$ROOT/hosts/web/tests/package-lock.json" "$node_dir/package-lock.json" 2>/dev/null \
    || [ ! -d "$node_dir/node_modules" ]; then
-    echo "web setup: installing the browser test driver from npm" >&2
+    echo "web setup: installing the browser test driver and the closure compiler from npm" >&2
     mkdir -p "$node_dir"
     cp "$ROOT/hosts/web/tests/package.json" "$ROOT/hosts/web/tests/package-lock.json" "$node_dir/"
     (cd "$node_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)

@@ -68,7 +68,7 @@
     } catch (e) {}
   };
   sp.installed = ['fullscreen', 'standalone', 'minimal-ui'].some(function(mode) {
-    return window.matchMedia && matchMedia('(display-mode: ' + mode + ')').matches;
+    return window.matchMedia && window.matchMedia('(display-mode: ' + mode + ')').matches;
   }) || navigator.standalone === true;
   if (sp.installed) sp.lockLandscape();
 })();

@@ -8,7 +8,7 @@ import {PNG, check, evaluate, openPage, root, run, waitFor} from './browser.mjs'
 
 // The texels of the game's texture of `name`, base64, read through a framebuffer of its own.
 const readBack = (name) => `(() => {
-  const gl = GLctx, texture = shapePuzzle.bitmapTextures[${JSON.stringify(name)}];
+  const gl = Module.canvas.getContext('webgl'), texture = shapePuzzle.bitmapTextures[${JSON.stringify(name)}];
   const was = gl.getParameter(gl.FRAMEBUFFER_BINDING), fb = gl.createFramebuffer();
   gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
   gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);

@@ -83,7 +83,7 @@ await run('web rest later', async ({server, browser}) => {
     const p = await evaluate(page, 'new Promise((r) => setTimeout(() => r(window.shapePuzzle.restProgress.fraction || 0), 250))');
     if (fractions[fractions.length - 1] !== p) fractions.push(p);
     const seen = await evaluate(page, `window.Module.shapeRestIn ? null : {warmed: window.shapePuzzle.warmed.slice(),
-      files: FS.readdir('/assets').length, fraction: window.shapePuzzle.restProgress.fraction || 0}`);
+      files: Module.FS.readdir('/assets').length, fraction: window.shapePuzzle.restProgress.fraction || 0}`);
     if (!seen) break;
     early = seen;
   }
@@ -100,6 +100,6 @@ await run('web rest later', async ({server, browser}) => {
   calls = (await evaluate(page, 'window.shapePuzzle.audioLog')).slice(mark);
   check(calls.filter((c) => c === 'play play_btn_click.mp3').length === 1 && calls.includes('play nextPreviousBtnClick.mp3'),
         `the way to level select: ${calls}`);
-  check(await evaluate(page, "FS.readdir('/assets').length") > 100, 'the rest is not in /assets');
+  check(await evaluate(page, "Module.FS.readdir('/assets').length") > 100, 'the rest is not in /assets');
   check(!page.consoleLines.some((l) => /pageerror|abort|cannot/i.test(l)), page.consoleLines.join('\n'));
 });

@@ -39,13 +39,13 @@ await run('web two tabs', async ({server, browser}) => {
   await finishLevel(page, 1);
   const rewrite = async (text, sameTime) => {
     await evaluate(page, `(() => {
-      const path = '/progress/settings', before = FS.stat(path).mtime;
-      FS.writeFile(path, ${JSON.stringify(text)});
-      if (${sameTime}) FS.utime(path, before.getTime(), before.getTime());
+      const path = '/progress/settings', before = Module.FS.stat(path).mtime;
+      Module.FS.writeFile(path, ${JSON.stringify(text)});
+      if (${sameTime}) Module.FS.utime(path, before.getTime(), before.getTime());
     })()`);
     await new Fingers(page).tap(512, 740);
   };
-  const first = values(await evaluate(page, "FS.readFile('/progress/settings', {encoding: 'utf8'})"));
+  const first = values(await evaluate(page, "Module.FS.readFile('/progress/settings', {encoding: 'utf8'})"));
   const second = settingsText({...first, 'parents.volume': 1});
   await rewrite(second, false);
   await waitFor(page, 'window.shapePuzzle.progress.copied >= 2', 'the second save\'s copy');
