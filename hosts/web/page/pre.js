@@ -353,6 +353,7 @@ function furnish() {
 Module.shapeReady = function() {
   sp.ready = true;
   var after = function() {
+    if (window.shapeProgress && window.shapeProgress.listen) window.shapeProgress.listen();
     furnish();
     restAfterFirstFrame();
     registerWorker();

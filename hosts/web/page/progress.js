@@ -160,8 +160,19 @@
     return attempt();
   }
 
-  var channel = null;
-  try { channel = new BroadcastChannel(kChannel); } catch (e) {}
+  // The channel to the other tabs, made at the first save or once the first frame is shown
+  // (store.listen): made in the page's head, it cost the start time.
+  var channel, pickUp;
+  function openChannel() {
+    if (channel === undefined) {
+      channel = null;
+      try {
+        channel = new BroadcastChannel(kChannel);
+        channel.onmessage = function(e) { pickUp(e.data && e.data.text); };
+      } catch (e) {}
+    }
+    return channel;
+  }
 
   function sync() {
     saving = true;
@@ -174,7 +185,7 @@
         try { writeCopy(text); } catch (e) {}
         return writeRecord(text).then(function() {
           lastWritten = text;
-          if (channel) channel.postMessage({text: text});
+          if (openChannel()) channel.postMessage({text: text});
         });
       });
     }).then(function() {
@@ -208,22 +219,34 @@
   };
 
   // Another tab saved: its stars show here too. A copy with less than this tab has is saved over.
-  function pickUp(text) {
+  pickUp = function(text) {
     if (!game || typeof text !== 'string') return;
     var r = game.takeIn(text, true);
     if (r) sp.progress.pickedUp++;
     if (r & 2) store.save();
-  }
-  if (channel) channel.onmessage = function(e) { pickUp(e.data && e.data.text); };
-  window.addEventListener('storage', function(e) {
-    if (e.key !== kCopy || !e.newValue) return;
-    try { pickUp(JSON.parse(e.newValue).text); } catch (err) {}
-  });
+  };
+  // Listening starts after the first frame (page/pre.js); what another tab saved before that is
+  // in the copy, read once then. The first save opens the channel too, so a tab that saves
+  // before then is heard by those already listening.
+  var listening = false;
+  store.listen = function() {
+    if (listening) return;
+    listening = true;
+    openChannel();
+    window.addEventListener('storage', function(e) {
+      if (e.key !== kCopy || !e.newValue) return;
+      try { pickUp(JSON.parse(e.newValue).text); } catch (err) {}
+    });
+    var copy = readCopy();
+    if (copy && copy.text !== lastWritten && copy.text !== startText) pickUp(copy.text);
+  };
 
   // The game has read `first`: the other generations go in, and a start from anything but this
   // store's own record (the copy, an earlier version's folder) is saved to it at once.
+  var startText = null;  // the file the game started from
   store.started = function(hooks, read) {
     game = hooks;
+    if (read.first) startText = read.first.text;
     var needSave = !read.first || read.first.from !== 'store';
     read.others.forEach(function(g) {
       // The same file again (the copy of the store's record, as a rule) brings nothing.
