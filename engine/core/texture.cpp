@@ -142,6 +142,35 @@ std::array<uint8_t, kShapeChunkBytes> shapeChunkData(const ImageShape& shape) {
     return data;
 }
 
+namespace {
+
+// The shape as the chunk (and the run form) holds it, for an image of `width` × `height`;
+// nullopt when unsound: a box outside the image, or an opaque image not whole.
+std::optional<ImageShape> parseShape(const uint8_t* data, int width, int height) {
+    if (data[0] > 1) return std::nullopt;
+    uint32_t v[10];
+    for (int i = 0; i < 10; ++i)
+        if ((v[i] = big(data + 1 + 4 * i)) > uint32_t(kMaxImageSide)) return std::nullopt;
+    ImageShape s;
+    s.opaque = data[0] == 1;
+    s.content = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    s.solidRows = v[4] == v[5] ? TexelBox{} : TexelBox{0, int(v[4]), width, int(v[5])};
+    s.opaqueBox = {int(v[6]), int(v[7]), int(v[8]), int(v[9])};
+    for (const TexelBox& b : {s.content, s.solidRows, s.opaqueBox})
+        if (!fits(b, width, height)) return std::nullopt;
+    if (v[4] == v[5] && v[4] != 0) return std::nullopt;
+    // An opaque image is content, solid and opaque throughout.
+    const TexelBox whole{0, 0, width, height};
+    if (s.opaque && (s.content != whole || s.solidRows != whole || s.opaqueBox != whole)) return std::nullopt;
+    return s;
+}
+
+bool sizeAllowed(uint32_t w, uint32_t h) {
+    return w > 0 && h > 0 && w <= uint32_t(kMaxImageSide) && h <= uint32_t(kMaxImageSide) && size_t(w) * h <= kMaxImagePixels;
+}
+
+}  // namespace
+
 std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes) {
     static constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
     if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return std::nullopt;
@@ -158,26 +187,13 @@ std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes) {
         if (!sized) {
             if (!std::equal(type, type + 4, "IHDR") || length != 13) return std::nullopt;
             const uint32_t w = big(data), h = big(data + 4);
-            if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide) ||
-                size_t(w) * h > kMaxImagePixels)
-                return std::nullopt;
+            if (!sizeAllowed(w, h)) return std::nullopt;
             facts.width = int(w), facts.height = int(h);
             sized = true;
-        } else if (std::equal(type, type + 4, kShapeChunk) && length == kShapeChunkBytes && data[0] <= 1) {
-            uint32_t v[10];
-            for (int i = 0; i < 10; ++i)
-                if ((v[i] = big(data + 1 + 4 * i)) > uint32_t(kMaxImageSide)) return std::nullopt;
-            ImageShape& s = facts.shape;
-            s.opaque = data[0] == 1;
-            s.content = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-            s.solidRows = v[4] == v[5] ? TexelBox{} : TexelBox{0, int(v[4]), facts.width, int(v[5])};
-            s.opaqueBox = {int(v[6]), int(v[7]), int(v[8]), int(v[9])};
-            for (const TexelBox& b : {s.content, s.solidRows, s.opaqueBox})
-                if (!fits(b, facts.width, facts.height)) return std::nullopt;
-            if (v[4] == v[5] && v[4] != 0) return std::nullopt;
-            // An opaque image is content, solid and opaque throughout.
-            const TexelBox whole{0, 0, facts.width, facts.height};
-            if (s.opaque && (s.content != whole || s.solidRows != whole || s.opaqueBox != whole)) return std::nullopt;
+        } else if (std::equal(type, type + 4, kShapeChunk) && length == kShapeChunkBytes) {
+            const auto shape = parseShape(data, facts.width, facts.height);
+            if (!shape) return std::nullopt;
+            facts.shape = *shape;
             return facts;
         }
         at += 12 + length;
@@ -185,12 +201,114 @@ std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
+namespace {
+constexpr size_t kRunsHeaderBytes = 4 + 4 + 4 + 1 + kShapeChunkBytes;
+}
+
+bool isRunForm(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 4 && std::equal(kRunsMagic, kRunsMagic + 4, bytes.begin());
+}
+
+std::optional<Image> decodeRuns(std::span<const uint8_t> bytes, std::string* error, size_t budget, ImageShape* shape) {
+    auto fail = [&](const std::string& what) -> std::optional<Image> {
+        if (error) *error = what;
+        return std::nullopt;
+    };
+    if (!isRunForm(bytes)) return fail("not a picture in the run form");
+    if (bytes.size() < kRunsHeaderBytes) return fail("run form cut short in its header");
+    const uint32_t w = big(&bytes[4]), h = big(&bytes[8]);
+    const int channels = bytes[12];
+    if (!sizeAllowed(w, h)) return fail("image too large or empty (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+    if (channels != 3 && channels != 4) return fail("run form with " + std::to_string(channels) + " channels");
+    if (size_t(w) * h * 4 > budget) return fail("image would pass the budget of decoded images");
+    const auto known = parseShape(&bytes[13], int(w), int(h));
+    if (!known || (channels == 3 && !known->opaque)) return fail("run form with an unsound shape");
+    Image image;
+    image.width = int(w), image.height = int(h);
+    try {
+        image.rgba.resize(size_t(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    const uint8_t* at = bytes.data() + kRunsHeaderBytes;
+    const uint8_t* const end = bytes.data() + bytes.size();
+    const size_t stride = size_t(w) * 4;
+    uint8_t* out = image.rgba.data();
+    uint8_t alphas = 255;  // every alpha ANDed: 255 exactly when the image is opaque
+    for (uint32_t y = 0; y < h; ++y, out += stride) {
+        if (at == end) return fail("run form cut short at row " + std::to_string(y));
+        const uint8_t kind = *at++;
+        if (kind == 1 && y > 0) {
+            std::memcpy(out, out - stride, stride);
+            continue;
+        }
+        if (kind != 0) return fail("run form: row " + std::to_string(y) + (kind == 1 ? " repeats no row" : " of unknown kind"));
+        for (uint32_t x = 0; x < w;) {
+            uint32_t v = 0;
+            for (int shift = 0;; shift += 7) {
+                if (at == end || shift > 14) return fail("run form: a bad run in row " + std::to_string(y));
+                v |= uint32_t(*at & 0x7f) << shift;
+                if (!(*at++ & 0x80)) break;
+            }
+            const uint32_t n = v / 2 + 1;
+            const bool literal = v & 1;
+            if (n > w - x || size_t(end - at) < size_t(channels) * (literal ? n : 1))
+                return fail("run form: a run past row " + std::to_string(y));
+            uint8_t* p = out + size_t(x) * 4;
+            if (channels == 4 && literal) {
+                std::memcpy(p, at, size_t(n) * 4);
+                for (uint32_t i = 0; i < n; ++i) alphas &= at[i * 4 + 3];
+                at += size_t(n) * 4;
+            } else if (literal) {
+                for (uint32_t i = 0; i < n; ++i, at += 3, p += 4) p[0] = at[0], p[1] = at[1], p[2] = at[2], p[3] = 255;
+            } else {
+                const uint8_t texel[4] = {at[0], at[1], at[2], channels == 4 ? at[3] : uint8_t(255)};
+                alphas &= texel[3];
+                at += channels;
+                for (uint32_t i = 0; i < n; ++i, p += 4) std::memcpy(p, texel, 4);
+            }
+            x += n;
+        }
+    }
+    if (at != end) return fail("run form: bytes past the last row");
+    if ((alphas == 255) != known->opaque) return fail("run form: its shape is wrong about the alpha");
+    if (shape) *shape = *known;
+    return image;
+}
+
+namespace {
+
+// A picture in either form, with the shape its file gives: the run form's, whose opaque flag
+// the decode held to the pixels, or a PNG's chunk, if sound and for these pixels' size.
+struct Decoded {
+    std::optional<Image> image;
+    std::optional<ImageShape> shape;
+    bool opaqueKnown = false;
+};
+Decoded decodePicture(std::span<const uint8_t> bytes, std::string* error, size_t budget) {
+    Decoded out;
+    if (isRunForm(bytes)) {
+        ImageShape known;
+        out.image = decodeRuns(bytes, error, budget, &known);
+        if (out.image) out.shape = known, out.opaqueKnown = true;
+        return out;
+    }
+    out.image = decodePng(bytes, error, budget);
+    if (out.image) {
+        const auto facts = readPngFacts(bytes);
+        if (facts && facts->width == out.image->width && facts->height == out.image->height) out.shape = facts->shape;
+    }
+    return out;
+}
+
+}  // namespace
+
 Texture::Texture(std::string name, Image image, bool placeholder, std::filesystem::path source,
-                 std::optional<ImageShape> shape)
+                 std::optional<ImageShape> shape, bool opaqueKnown)
     : name_(std::move(name)),
       image_(std::move(image)),
       placeholder_(placeholder),
-      opaque_(isOpaque(image_)),
+      opaque_(opaqueKnown && shape ? shape->opaque : isOpaque(image_)),
       // A chunk that disagrees with the pixels on the one thing known here is not believed.
       shape_(shape && shape->opaque == opaque_ ? std::move(shape) : std::nullopt),
       width_(image_.width),
@@ -223,10 +341,14 @@ const Image& Texture::image() const {
     if (!image_.rgba.empty() || source_.empty()) return image_;
     std::string why;
     std::optional<Image> again;
+    bool opaqueKnown = false;
     try {
-        if (const auto bytes = readWholeFile(source_, &why, kMaxImageFileBytes))
-            again = decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why,
-                              pixelBytes());
+        if (const auto bytes = readWholeFile(source_, &why, kMaxImageFileBytes)) {
+            Decoded decoded = decodePicture({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, &why,
+                                            pixelBytes());
+            again = std::move(decoded.image);
+            opaqueKnown = decoded.opaqueKnown && shape_ && decoded.shape == *shape_;
+        }
     } catch (const std::bad_alloc&) {
         why = "out of memory";
     }
@@ -238,7 +360,7 @@ const Image& Texture::image() const {
         shape_.reset();
     }
     image_ = std::move(*again);
-    opaque_ = isOpaque(image_);
+    opaque_ = opaqueKnown ? shape_->opaque : isOpaque(image_);
     return image_;
 }
 
@@ -290,8 +412,7 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
         return it->second.texture;
     }
 
-    std::optional<Image> image;
-    std::optional<PngFacts> facts;
+    Decoded decoded;
     std::string why;
     try {
         if (!isPlainFileName(name)) {
@@ -302,28 +423,28 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
             const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()};
             // The chunk spares the look at every pixel an upload needs (the largest opaque box
             // most), which on a start costs as much as decoding.
-            const bool hostDecodes = elsewhere_ && elsewhere_(key);
-            facts = readPngFacts(data);
-            if (facts && hostDecodes && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
-                auto texture = std::make_shared<Texture>(key, *facts, root_ / key);
-                textures_.emplace(std::move(key), Entry{texture, ++asks_});
-                return texture;
+            if (elsewhere_ && !isRunForm(data) && elsewhere_(key)) {
+                const auto facts = readPngFacts(data);
+                if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
+                    auto texture = std::make_shared<Texture>(key, *facts, root_ / key);
+                    textures_.emplace(std::move(key), Entry{texture, ++asks_});
+                    return texture;
+                }
             }
-            image = decodePng(data, &why, budget);
+            decoded = decodePicture(data, &why, budget);
         }
     } catch (const std::bad_alloc&) {
         // One asset too many for the memory there is: its placeholder, not an abort.
-        image.reset();
+        decoded = {};
         why = "out of memory";
     }
-    const bool placeholder = !image;
+    const bool placeholder = !decoded.image;
     if (placeholder) {
         warn("image \"" + key + "\": " + why + "; showing a placeholder");
-        image = placeholderImage();
+        decoded = {placeholderImage(), std::nullopt, false};
     }
-    const bool chunkFits = !placeholder && facts && facts->width == image->width && facts->height == image->height;
-    auto texture = std::make_shared<Texture>(key, std::move(*image), placeholder, root_ / key,
-                                             chunkFits ? std::optional(facts->shape) : std::nullopt);
+    auto texture = std::make_shared<Texture>(key, std::move(*decoded.image), placeholder, root_ / key,
+                                             decoded.shape, decoded.opaqueKnown);
     textures_.emplace(std::move(key), Entry{texture, ++asks_});
     return texture;
 }

@@ -69,6 +69,19 @@ struct PngFacts {
 // sound shape chunk there (or is no PNG, or too large: the same limits as decodePng).
 std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes);
 
+// The game's own run form of a picture, which the browser's first package carries for the
+// first frame's pictures: a start decodes it with a few stores a run instead of inflating.
+// "spRL", width and height (big-endian 32-bit), the channels (3: RGB, every alpha 255; 4:
+// RGBA), the shape as the chunk holds it, then each row: 1, the row above again; or 0 and runs
+// up to the width, each a LEB128 number v of n = v / 2 + 1 texels: for v odd the n texels
+// follow, for v even one texel follows, n times.
+inline constexpr char kRunsMagic[] = "spRL";
+bool isRunForm(std::span<const uint8_t> bytes);
+// The same limits as decodePng; `shape`, when given, gets the file's, whose opaque flag the
+// decode holds to the pixels (a file that disagrees does not decode).
+std::optional<Image> decodeRuns(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                                size_t budget = SIZE_MAX, ImageShape* shape = nullptr);
+
 // What a renderer keeps for an uploaded texture. Abandon forgets the GPU object without
 // freeing it: after a lost context the old names mean nothing.
 class GpuTexture {
@@ -82,8 +95,10 @@ public:
     // `source`: the file the pixels came from, so they can be dropped and read again; empty
     // for pixels made in memory (the placeholder), which are always kept. `shape`: what the
     // file's chunk says of these pixels, if it came with one; else found from them when asked.
+    // `opaqueKnown`: the shape's opaque flag was held to these pixels as they were decoded, so
+    // they need no look of their own.
     Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {},
-            std::optional<ImageShape> shape = std::nullopt);
+            std::optional<ImageShape> shape = std::nullopt, bool opaqueKnown = false);
     // A picture the host decodes and uploads itself: no pixels here until image() reads them
     // from `source` after all (the renderer's fallback).
     Texture(std::string name, const PngFacts& facts, std::filesystem::path source);

@@ -2,9 +2,11 @@
 // what their screens need, and the generator writes the same bytes every time.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -164,6 +166,47 @@ TEST(AssetFiles, ConfettiFallsAcrossTheWholeWidthAndTheBurstIsShort) {
     const core::ParticleDef fruit = def("fruit.plist");
     EXPECT_LE(fruit.lifespan + fruit.lifespanVariance, 1.5);
     EXPECT_GE(fruit.angleVariance, 90) << "bursts out in all directions";
+}
+
+// The browser's first package carries the first frame's pictures in the game's run form
+// (hosts/web/page/texels.mjs writes it): each must decode to exactly the texels libpng gives the
+// pack's PNG, with the PNG's chunk as its shape. Skipped without a browser build.
+TEST(AssetFiles, TheBrowsersRunFormPicturesAreThePacksPngsTexelForTexel) {
+    const char* web = std::getenv("WEB_BUILD_DIR");
+    const fs::path package = fs::path(web && *web ? web : WEB_BUILD_DIR) / "site" / "shape-puzzle.data";
+    if (!fs::exists(package)) GTEST_SKIP() << "no browser build at " << package;
+    const std::string bytes = readAll(package);
+    ASSERT_GE(bytes.size(), 4u);
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);  // little-endian, as is this machine
+    ASSERT_LE(size_t(length) + 4, bytes.size());
+    const auto index = nlohmann::json::parse(bytes.substr(4, length));
+    size_t offset = 4 + length, runForm = 0;
+    for (const auto& entry : index) {
+        const std::string name = entry[0];
+        const size_t size = entry[1];
+        ASSERT_LE(offset + size, bytes.size()) << name;
+        const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes.data()) + offset, size};
+        offset += size;
+        if (!core::isRunForm(data)) continue;
+        SCOPED_TRACE(name);
+        ++runForm;
+        core::ImageShape shape;
+        std::string why;
+        const auto runs = core::decodeRuns(data, &why, SIZE_MAX, &shape);
+        ASSERT_TRUE(runs) << why;
+        const std::string png = readAll(assetDir() / name);
+        const std::span<const uint8_t> pngData{reinterpret_cast<const uint8_t*>(png.data()), png.size()};
+        const auto decoded = core::decodePng(pngData);
+        const auto facts = core::readPngFacts(pngData);
+        ASSERT_TRUE(decoded && facts);
+        EXPECT_EQ(runs->width, decoded->width);
+        EXPECT_EQ(runs->height, decoded->height);
+        EXPECT_TRUE(runs->rgba == decoded->rgba) << "texels differ from libpng's";
+        EXPECT_EQ(shape, facts->shape);
+    }
+    EXPECT_EQ(offset, bytes.size());
+    EXPECT_GE(runForm, 1u) << "the first package carries no picture in the run form";
 }
 
 TEST(AssetFiles, GeneratorWritesTheSameBytesEveryRun) {
