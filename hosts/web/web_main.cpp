@@ -57,10 +57,6 @@ public:
         EM_ASM({ console.log('open-URL request, not opened: ' + UTF8ToString($0)); }, request.c_str());
     }
     bool assetsArrived() const override { return restIn; }
-    // Those the page had the browser decode (page/pictures.js), uploaded from their bitmaps.
-    bool decodesPicture(const std::string& name) const override {
-        return EM_ASM_INT({ return Module.shapeHasBitmap(UTF8ToString($0)) ? 1 : 0; }, name.c_str()) != 0;
-    }
     void waitingForAssets(core::Vec2 where) override;
     std::vector<std::string> requests;
     bool restIn = false;
@@ -510,6 +506,38 @@ void preloadSounds() {
     }
 }
 
+// The game's first frame, at the end of main: the page shows the game as soon as it can.
+void begin() {
+    // A page held upright pauses after the first frame: the picture that says to turn the
+    // phone lies over the board (page/upright.js).
+    auto pauseIfUpright = [] {
+        page->upright = EM_ASM_INT({ return Module.shapeUpright ? 1 : 0; });
+        followPause();
+    };
+    if (page->testMode) {
+        pauseIfUpright();
+        EM_ASM({ Module.shapeReady(); });
+        return;
+    }
+    // The first frame now, so the page shows the game as soon as it can; the sounds in so far
+    // (the main screen's clicks) are decoded once the browser has shown it, long before a child
+    // can press anything.
+    tick();
+    pauseIfUpright();
+    emscripten_request_animation_frame([](double, void*) {
+        emscripten_async_call([](void*) { preloadSounds(); }, nullptr, 0);
+        return EM_FALSE;
+    }, nullptr);
+    EM_ASM({ Module.shapeReady(); });
+    // The frames after it from the next animation frame on: begun at once, the loop's first
+    // frame would be drawn over this one before the browser had shown it, and the browser would
+    // wait for both.
+    emscripten_request_animation_frame([](double, void*) {
+        emscripten_set_main_loop(tick, 0, EM_FALSE);
+        return EM_FALSE;
+    }, nullptr);
+}
+
 }  // namespace
 }  // namespace web
 
@@ -586,17 +614,6 @@ EMSCRIPTEN_KEEPALIVE int sp_take_in(const char* text, int newer) {
     return (took ? 1 : 0) | (web::page->syncedSettings != text ? 2 : 0);
 }
 
-// After a first frame whose pictures the browser decoded (page/pre.js): the game's own decoder,
-// and the look at its pixels an upload takes, run once on each of them all the same, so that
-// the browser compiles them fully and keeps them so in its code cache; a later start, which
-// decodes its pictures itself, then finds them ready.
-EMSCRIPTEN_KEEPALIVE void sp_exercise_decoder(const char* name) {
-    std::string why;
-    if (const auto bytes = core::readWholeFile(std::string(web::kAssets) + "/" + name, &why, core::kMaxImageFileBytes))
-        if (const auto image = core::decodePng({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}))
-            (void)core::shapeOf(*image);
-}
-
 // The history's back (page/pre.js): the Back key. Returns whether the game still runs.
 EMSCRIPTEN_KEEPALIVE int sp_back() {
     if (web::page) web::pressBack();
@@ -622,12 +639,8 @@ int main() {
     EM_ASM({ performance.mark('context'); });
     readCanvasSize();
     page->renderer.setViewportSize(page->width, page->height);
-    // The browser's GPU process compiles while the game decodes its first images.
+    // The browser's GPU process compiles while the game builds its first screen.
     page->renderer.prepare();
-    page->renderer.setImageUploader([](const core::Texture& texture) {
-        return EM_ASM_INT({ return Module.shapeUploadBitmap(UTF8ToString($0), $1, $2) ? 1 : 0; }, texture.name().c_str(),
-                          texture.width(), texture.height()) != 0;
-    });
     EM_ASM({ performance.mark('prepared'); });
 
     host::GameStart start;
@@ -682,42 +695,6 @@ int main() {
     followPause();
     tellScene();
 
-    // The first frame comes once the browser has decoded the main screen's pictures (at once
-    // when it has): the game got ready meanwhile.
-    EM_ASM({ Module.shapeAfterPictures(function() { _sp_begin(); }); });
+    begin();
     return 0;
-}
-
-// The game's first frame (page/pre.js calls it once, after main).
-extern "C" EMSCRIPTEN_KEEPALIVE void sp_begin() {
-    using namespace web;
-    if (!page || !page->engine) return;
-    // A page held upright pauses after the first frame: the picture that says to turn the
-    // phone lies over the board (page/upright.js).
-    auto pauseIfUpright = [] {
-        page->upright = EM_ASM_INT({ return Module.shapeUpright ? 1 : 0; });
-        followPause();
-    };
-    if (page->testMode) {
-        pauseIfUpright();
-        EM_ASM({ Module.shapeReady(); });
-        return;
-    }
-    // The first frame now, so the page shows the game as soon as it can; the sounds in so far
-    // (the main screen's clicks) are decoded once the browser has shown it, long before a child
-    // can press anything.
-    tick();
-    pauseIfUpright();
-    emscripten_request_animation_frame([](double, void*) {
-        emscripten_async_call([](void*) { preloadSounds(); }, nullptr, 0);
-        return EM_FALSE;
-    }, nullptr);
-    EM_ASM({ Module.shapeReady(); });
-    // The frames after it from the next animation frame on: begun at once, the loop's first
-    // frame would be drawn over this one before the browser had shown it, and the browser would
-    // wait for both.
-    emscripten_request_animation_frame([](double, void*) {
-        emscripten_set_main_loop(tick, 0, EM_FALSE);
-        return EM_FALSE;
-    }, nullptr);
 }

@@ -3,13 +3,14 @@
 // node make-site.mjs PAGE_DIR SITE_DIR ASSET_DIR ICON_DIR FIRST_DIR [EARLY [SHOWN]]
 // EARLY: names, comma-separated (a * stands for any run of characters), that lead the second
 // package, in that order, marked for the page to decode as soon as they are in (level select's).
-// SHOWN: names of the first package, comma-separated, marked the same way: the pictures of the
-// first frame, which the browser decodes as the page starts.
+// SHOWN: names of the first package, comma-separated: the pictures of the first frame, which go
+// in the game's run form (page/texels.mjs), for a start that inflates nothing.
 // ICON_DIR: the application icons assetgen draws (hicolor/NxN/apps/*.png); the home screen
 // takes the large ones. Without them the Play button's picture stands in.
 import {createHash} from 'node:crypto';
 import {copyFileSync, existsSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
+import {runsOf} from './texels.mjs';
 
 if (process.argv[2] === '--worker') {
   writeWorker(process.argv[3], process.argv[4]);
@@ -21,9 +22,10 @@ const [pageDir, siteDir, assetDir, iconDir, firstDir, early = '', shown = ''] = 
 // second every other asset but the voices and the parents' words in other languages, then one
 // package of voices a language and one of words a language. Layout: a 4-byte little-endian length, a JSON list of
 // [name, size] ([name, size, 1] for a picture to decode at once), then the files' bytes
-// (page/pre.js writes each into /assets as soon as its bytes are in).
-function writePackage(file, dir, names, warm = new Set()) {
-  const blobs = names.map((f) => readFileSync(join(dir, f)));
+// (page/pre.js writes each into /assets as soon as its bytes are in). The pictures of `runs` go
+// in the game's run form (page/texels.mjs), under the same names.
+function writePackage(file, dir, names, warm = new Set(), runs = new Set()) {
+  const blobs = names.map((f) => runs.has(f) ? runsOf(readFileSync(join(dir, f)), f) : readFileSync(join(dir, f)));
   const index = Buffer.from(JSON.stringify(names.map((f, i) => warm.has(f) ? [f, blobs[i].length, 1] : [f, blobs[i].length])));
   const length = Buffer.alloc(4);
   length.writeUInt32LE(index.length);
@@ -32,7 +34,7 @@ function writePackage(file, dir, names, warm = new Set()) {
 {
   const firstNames = firstDir && existsSync(firstDir) ? readdirSync(firstDir).filter((f) => !f.startsWith('.')).sort() : [];
   const first = new Set(firstNames);
-  writePackage('shape-puzzle.data', firstDir, firstNames, new Set(shown.split(',').filter((f) => f.endsWith('.png'))));
+  writePackage('shape-puzzle.data', firstDir, firstNames, undefined, new Set(shown.split(',').filter((f) => f.endsWith('.png'))));
   // Files only: the voices, a folder a language, are not part of these two packages. Nor are
   // the parents' pictures in other languages than English: they come one package a language
   // (below), else they would more than double the first visit. Such a picture is NAME_CODE.png

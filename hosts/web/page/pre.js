@@ -70,30 +70,6 @@ Module.preInit.push(function() {
   }
 });
 
-// The pictures the browser decoded (page/pictures.js), for the game's texture cache and its
-// renderer (web_main.cpp): each goes into the texture the renderer made and bound, once, and
-// its bitmap is let go. After a lost context the game decodes the file itself.
-// sp.bitmapTextures: the textures so made, by name, for the tests.
-// The game starts while the browser still decodes (its first frame waits for the decodes: the
-// uploads need them); a picture not decoded by its upload after all is decoded by the game.
-var bitmaps = start.bitmaps || new Map(), decoding = start.decoding || new Set();
-sp.bitmapTextures = {};
-Module.shapeHasBitmap = function(name) { return decoding.has(name); };
-Module.shapeAfterPictures = function(then) { (start.pictures || Promise.resolve()).then(then, then); };
-Module.shapeUploadBitmap = function(name, width, height) {
-  var bitmap = bitmaps.get(name);
-  bitmaps.delete(name);
-  decoding.delete(name);
-  if (!bitmap) return false;
-  var fits = bitmap.width === width && bitmap.height === height;
-  if (fits) {
-    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
-    if (Module.shapeTestMode) sp.bitmapTextures[name] = GLctx.getParameter(GLctx.TEXTURE_BINDING_2D);
-  }
-  bitmap.close();
-  return fits;
-};
-
 // A file's bytes; an HTTP error fails like a lost network. With `onChunk`, the bytes are read
 // as they arrive: onChunk(received, joined), where joined() gives every byte so far as one
 // Uint8Array and joined.last the piece just in. onChunk may return a function that gives the
@@ -357,9 +333,6 @@ Module.shapeReady = function() {
     furnish();
     restAfterFirstFrame();
     registerWorker();
-    if (start.decoding) start.decoded.forEach(function(name) {
-      setTimeout(function() { Module.ccall('sp_exercise_decoder', null, ['string'], [name]); }, 0);
-    });
   };
   if (document.hidden) setTimeout(after, 0);
   else requestAnimationFrame(function() { setTimeout(after, 0); });
