@@ -55,6 +55,8 @@ void glGenFramebuffers(GLsizei n, GLuint* out) { ++gCalls;
 void glGenBuffers(GLsizei n, GLuint* out) { ++gCalls;
     for (GLsizei i = 0; i < n; ++i) out[i] = gNames++;
 }
+void glCopyTexSubImage2D(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei) { ++gCalls; }
+GLenum glGetError() { ++gCalls; return GL_NO_ERROR; }
 void glGenTextures(GLsizei n, GLuint* out) { ++gCalls;
     for (GLsizei i = 0; i < n; ++i) out[i] = gNames++;
 }

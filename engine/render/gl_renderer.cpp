@@ -26,6 +26,15 @@
 // scaled one that samples only opaque texels (a sampled alpha of 1 copies the source), and the
 // solid rows of one with clear corners draw with blending off.
 //
+// Where the quads under the first changed one are stretched or turned, at any surface size
+// but the design's, a partial frame draws them as one copy of a backdrop instead: a texture of
+// the surface's size that holds what those layers give, copied a texel a pixel and sampled
+// nearest, so it is cut at areas like an image shown a texel a pixel. It is taken once the
+// same layers have lain still for two drawn frames, a 64 × 64 tile at a time as areas first
+// reach it: the layers are drawn on the surface itself there and the texture takes those very
+// pixels (a software rasteriser may blend a texture's pixels and the window's one step apart),
+// and the frame's areas grow to whole tiles so that it draws over all of them again.
+//
 // A surface keeps its pixels from one frame to the next when the host says so
 // (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
 // egl_surface.h), a GLX window presented by copying parts of its back buffer, a WebGL canvas
@@ -133,6 +142,13 @@ constexpr int64_t kHidingPixels = 64 * 64;
 // are left out, in at most this many scissors.
 constexpr int64_t kScissoredHidingPixels = 128 * 128;
 constexpr size_t kMaxHidingScissors = 8;
+
+// The backdrop is composed in squares of this many pixels a side, as frames first need them.
+constexpr int kBackdropTile = 64;
+// It costs four bytes a pixel of the surface: none past a 4K screen.
+constexpr int64_t kBackdropMaxPixels = int64_t(1) << 23;
+// The area of passes that compose part of the backdrop, ahead of the frame's own.
+constexpr int kComposing = -2;
 
 // Blending off, as a blend state of its own.
 constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
@@ -371,12 +387,13 @@ GlRenderer::~GlRenderer() {
         if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
         if (targetFramebuffer_) glDeleteFramebuffers(1, &targetFramebuffer_);
         if (targetTexture_) glDeleteTextures(1, &targetTexture_);
+        if (backdropTexture_) glDeleteTextures(1, &backdropTexture_);
     }
     *namesValid_ = false;
 }
 
 void GlRenderer::setViewportSize(int width, int height) {
-    if (width != viewportWidth_ || height != viewportHeight_) historyValid_ = false;
+    if (width != viewportWidth_ || height != viewportHeight_) historyValid_ = false, backdropQuads_.clear();
     viewportWidth_ = width;
     viewportHeight_ = height;
     if (canDraw() && stateKnown_) glViewport(0, 0, width, height);
@@ -401,8 +418,16 @@ void GlRenderer::forgetTarget() {
     historyValid_ = false;
 }
 
+void GlRenderer::forgetBackdrop() {
+    backdropTexture_ = 0;
+    backdropWidth_ = backdropHeight_ = 0;
+    backdropFailed_ = false;
+    backdropQuads_.clear();
+}
+
 void GlRenderer::forgetNames() {
     nearest_.clear();
+    forgetBackdrop();
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     programs_ = {};
     programsMade_ = false;
@@ -423,6 +448,7 @@ void GlRenderer::reinitPrimitiveState() {
     // texture cache's reloadAll gives up the uploads.
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     forgetTarget();
+    forgetBackdrop();
     if (canDraw()) {
         buildBuffers();
         buildWhiteTexture();
@@ -648,6 +674,121 @@ void GlRenderer::presentTarget() {
     const size_t calls = stats_.drawCalls;  // the frame's own calls are what the stats count
     flush(pass, {2.0f / w, 2.0f / h, -1.0f, -1.0f}, windowStart);
     stats_.drawCalls = calls;
+}
+
+size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool clear, size_t unchanged, bool toTarget) {
+    // The batches below the first changed quad; worth a copy only where one of them reaches
+    // an area and is not already a texel a pixel there.
+    size_t top = 0;
+    for (const Batch& batch : batches_) {
+        if (batch.firstQuad > unchanged) break;
+        top = batch.firstQuad;
+    }
+    // At the design's own size the layers are mostly a texel a pixel and cut at areas already:
+    // there the texture would cost its memory for little.
+    const bool designSize = float(viewportWidth_) == list.designSize.width && float(viewportHeight_) == list.designSize.height;
+    if (top <= first || backdropFailed_ || designSize || int64_t(viewportWidth_) * viewportHeight_ > kBackdropMaxPixels)
+        return 0;
+    bool stretched = false;
+    for (size_t i = first; i < top && !stretched; ++i)
+        for (const PixelBox& area : damage_.areas())
+            stretched = stretched || (!current_[i].texelForPixel && current_[i].box.intersects(area));
+    if (!stretched) return 0;
+    const bool same = backdropQuads_.size() == top && backdropFirst_ == first && backdropCleared_ == clear &&
+                      backdropDesign_ == list.designSize && backdropClear_ == list.clearColor &&
+                      std::equal(backdropQuads_.begin(), backdropQuads_.end(), current_.begin(),
+                                 [](const Drawn& a, const Drawn& b) { return a.same(b); });
+    if (!same) {
+        // New layers: they are taken once two frames running show them.
+        backdropQuads_.assign(current_.begin(), current_.begin() + long(top));
+        backdropFirst_ = first;
+        backdropCleared_ = clear;
+        backdropDesign_ = list.designSize;
+        backdropClear_ = list.clearColor;
+        backdropTiles_.clear();
+        return 0;
+    }
+
+    // Its texture, at the surface's size, with the surface's channels: it takes the surface's
+    // own pixels, so that it holds exactly what the layers give there.
+    const int w = viewportWidth_, h = viewportHeight_;
+    if (!backdropTexture_ || backdropWidth_ != w || backdropHeight_ != h) {
+        GLint alphaBits = 8;
+        if (!toTarget) glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        const GLenum format = alphaBits > 0 ? GL_RGBA : GL_RGB;
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }  // earlier errors are not ours to report
+        if (!backdropTexture_) glGenTextures(1, &backdropTexture_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, backdropTexture_);
+        boundTextures_[0] = backdropTexture_;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+        nearest_[backdropTexture_] = true;
+        backdropTiles_.clear();
+        if (glGetError() != GL_NO_ERROR) {  // no room for it
+            glDeleteTextures(1, &backdropTexture_);
+            boundTextures_[0] = 0;
+            nearest_.erase(backdropTexture_);
+            backdropTexture_ = 0;
+            backdropFailed_ = true;
+            return 0;
+        }
+        backdropWidth_ = w, backdropHeight_ = h;
+    }
+
+    // The tiles the frame's areas reach that it does not hold yet, as boxes of whole tiles.
+    const int tilesX = (w + kBackdropTile - 1) / kBackdropTile, tilesY = (h + kBackdropTile - 1) / kBackdropTile;
+    backdropTiles_.resize(size_t(tilesX) * size_t(tilesY), 0);
+    const PixelBox surface{0, 0, w, h};
+    composed_.clear();
+    for (const PixelBox& area : damage_.areas()) {
+        const PixelBox a = area.clipped(surface);
+        if (a.empty()) continue;
+        const size_t from = composed_.size();
+        for (int ty = a.y0 / kBackdropTile; ty <= (a.y1 - 1) / kBackdropTile; ++ty)
+            for (int tx = a.x0 / kBackdropTile; tx <= (a.x1 - 1) / kBackdropTile; ++tx) {
+                uint8_t& held = backdropTiles_[size_t(ty) * size_t(tilesX) + size_t(tx)];
+                if (held) continue;
+                held = 1;
+                const PixelBox tile =
+                    PixelBox{tx * kBackdropTile, ty * kBackdropTile, (tx + 1) * kBackdropTile, (ty + 1) * kBackdropTile}.clipped(surface);
+                if (composed_.size() > from && composed_.back().y0 == tile.y0 && composed_.back().x1 == tile.x0)
+                    composed_.back().x1 = tile.x1;  // the row goes on
+                else
+                    composed_.push_back(tile);
+            }
+        // Rows of the same columns one above the other become one box.
+        size_t kept = from;
+        for (size_t i = from; i < composed_.size(); ++i) {
+            if (kept > from && composed_[kept - 1].x0 == composed_[i].x0 && composed_[kept - 1].x1 == composed_[i].x1 &&
+                composed_[kept - 1].y1 == composed_[i].y0)
+                composed_[kept - 1].y1 = composed_[i].y1;
+            else
+                composed_[kept++] = composed_[i];
+        }
+        composed_.resize(kept);
+    }
+    // They are drawn first, on the surface, the layers as a frame draws them under the tiles'
+    // scissors, and taken from there; the frame's areas grow to whole tiles so that it draws
+    // over all of them again.
+    // Passes point at their batches: these stay while the frame's own are built again.
+    composeBatches_.clear();
+    for (const Batch& batch : batches_)
+        if (batch.firstQuad < top) composeBatches_.push_back(batch);
+    for (const Batch& batch : composeBatches_) {
+        for (const PixelBox& box : composed_) {
+            Pass pass{&batch, vertices_.size(), 0, kComposing, box};
+            for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quads; ++i)
+                if (current_[i].box.intersects(box)) emit(i), ++pass.quads;
+            if (pass.quads) passes_.push_back(pass);
+        }
+    }
+    for (const PixelBox& box : composed_) stats_.backdropFilled += box.area();
+    return top;
 }
 
 void GlRenderer::upload(const core::Texture& texture) {
@@ -966,10 +1107,12 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
     bool whole = !historyValid_ || !sized || (!surfaceKeeps_ && !useTarget) || list.designSize != previousDesign_ ||
                  !(list.clearColor == previousClear_);
     damage_.clear();
+    size_t unchanged = current_.size();  // quads before this one are as they were
     if (!whole) {
         compareFrames(
             previous_.size(), current_.size(), [&](size_t i, size_t j) { return previous_[i].same(current_[j]); },
             [&](long i, long j) {
+                unchanged = std::min(unchanged, size_t(std::max(i, j)));
                 if (i >= 0) damage_.add(previous_[size_t(i)].box);
                 if (j >= 0) damage_.add(current_[size_t(j)].box);
             });
@@ -992,16 +1135,47 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
             first = i;
             break;
         }
-    const bool clear = current_.empty() || !current_[first].coversSurface;
+    bool clear = current_.empty() || !current_[first].coversSurface;
     stats_.hidden = first;
     buildBatches(first, list);
     for (size_t i = first; i < current_.size(); ++i) stats_.unblended += current_[i].blend == kNoBlend;
-
-    // The passes: every batch whole, or each batch's quads that reach each area.
+    // The unchanged layers below what changed, stretched or turned: one copy of the backdrop,
+    // a texel a pixel, stands in for them, in the place of the last of them.
     vertices_.clear();
     vertices_.reserve((current_.size() - first) * 4);
     passes_.clear();
-    const auto areas = damage_.areas();
+    composed_.clear();
+    const size_t backdropAt = whole ? 0 : takeBackdrop(list, first, clear, unchanged, useTarget);
+    const bool composing = !composed_.empty();
+    const bool clearComposed = clear;
+    Drawn underBackdrop;
+    if (backdropAt) {
+        underBackdrop = current_[backdropAt - 1];
+        Drawn& d = current_[backdropAt - 1];
+        const float w = list.designSize.width, h = list.designSize.height;
+        d = {};
+        d.corners = {core::Vec2{0, 0}, {w, 0}, {0, h}, {w, h}};
+        d.uv = {core::Vec2{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // its rows from the bottom, as drawn
+        d.color = kWhite;
+        d.blend = kNoBlend;
+        d.texture = backdropTexture_;
+        d.box = {0, 0, viewportWidth_, viewportHeight_};
+        d.coversSurface = d.texelForPixel = true;
+        stats_.backdrop = backdropAt - first;
+        first = backdropAt - 1;
+        clear = false;
+        buildBatches(first, list);
+    }
+
+    // The passes: every batch whole, or each batch's quads that reach each area.
+    areas_.assign(damage_.areas().begin(), damage_.areas().end());
+    if (composing)
+        for (PixelBox& a : areas_)
+            a = PixelBox{a.x0 / kBackdropTile * kBackdropTile, a.y0 / kBackdropTile * kBackdropTile,
+                         (a.x1 + kBackdropTile - 1) / kBackdropTile * kBackdropTile,
+                         (a.y1 + kBackdropTile - 1) / kBackdropTile * kBackdropTile}
+                    .clipped({0, 0, viewportWidth_, viewportHeight_});
+    const std::span<const PixelBox> areas = areas_;
     if (whole) {
         for (const Batch& batch : batches_) {
             passes_.push_back({&batch, vertices_.size(), batch.quads, -1, {}});
@@ -1138,6 +1312,25 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         stats_.pixels = sized ? int64_t(viewportWidth_) * viewportHeight_ : 0;
     } else {
         size_t next = 0;
+        glEnable(GL_SCISSOR_TEST);
+        if (composing) {
+            // The backdrop's new tiles: its layers on the surface, then into its texture.
+            if (clearComposed) {
+                const core::Color& cc = list.clearColor;
+                glClearColor(cc.r / 255.0f, cc.g / 255.0f, cc.b / 255.0f, cc.a / 255.0f);
+                for (const PixelBox& box : composed_)
+                    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0), glClear(GL_COLOR_BUFFER_BIT);
+            }
+            for (; next < passes_.size() && passes_[next].area == kComposing; ++next) {
+                const PixelBox& p = passes_[next].scissor;
+                glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+                flush(passes_[next], projection, windowStart);
+            }
+            bindTexture(0, backdropTexture_);
+            for (const PixelBox& box : composed_)
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        }
+        glDisable(GL_SCISSOR_TEST);
         for (; next < passes_.size() && passes_[next].area < 0; ++next) flush(passes_[next], projection, windowStart);
         glEnable(GL_SCISSOR_TEST);
         for (size_t a = 0; a < areas.size(); ++a) {
@@ -1169,6 +1362,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
     glFlush();
     ++framesDrawn_;
 
+    if (backdropAt) current_[backdropAt - 1] = underBackdrop;
     previous_.swap(current_);
     previousDesign_ = list.designSize;
     previousClear_ = list.clearColor;

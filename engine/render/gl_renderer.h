@@ -33,6 +33,8 @@ struct FrameStats {
     size_t hidden = 0;        // quads left out, all under an opaque full-surface quad
     size_t unscissored = 0;   // areas of a partial frame drawn together, without a scissor
     size_t underSolid = 0;    // parts of images left out there under a later image's solid part
+    size_t backdrop = 0;         // quads drawn as one copy of the backdrop (0: none)
+    int64_t backdropFilled = 0;  // pixels the backdrop took in this frame
 };
 
 
@@ -159,6 +161,10 @@ private:
     bool ensureTarget();  // built and known to be complete
     void forgetTarget();
     void presentTarget();
+    // Where the frame's own batches begin when the backdrop stands in for the layers from
+    // `first` up to there (0: it does not), with passes that compose the tiles it still needs.
+    size_t takeBackdrop(const core::DrawList& list, size_t first, bool clear, size_t unchanged, bool toTarget);
+    void forgetBackdrop();
 
     ContextProbe currentContext_;
     // Shared with every uploaded texture, so a texture that outlives the renderer (or its
@@ -190,6 +196,20 @@ private:
     bool targetChecked_ = false;  // its completeness asked since it was built
     bool targetFailed_ = false;   // no complete framebuffer here: whole frames onto the surface
     int hostFramebuffer_ = 0;
+
+    // The layers under what moves, composed tile by tile as frames need them (gl_renderer.cpp).
+    unsigned backdropTexture_ = 0;
+    int backdropWidth_ = 0, backdropHeight_ = 0;
+    bool backdropFailed_ = false;  // no room for it here
+    std::vector<Drawn> backdropQuads_;  // quads [0, size) of the list, as drawn into it
+    size_t backdropFirst_ = 0;          // the first of them drawn (the others are hidden)
+    core::Size backdropDesign_{};
+    core::Color backdropClear_{};
+    bool backdropCleared_ = false;
+    std::vector<uint8_t> backdropTiles_;  // by tile of kBackdropTile², rows from the bottom: composed
+    std::vector<PixelBox> composed_;      // tiles it takes in this frame
+    std::vector<Batch> composeBatches_;   // the layers it takes them from
+    std::vector<PixelBox> areas_;         // this frame's areas
 
     // The last frame drawn, quad by quad, to tell what changed.
     std::vector<Drawn> previous_, current_;

@@ -37,7 +37,7 @@ constexpr int kSmooth = 4;
 
 class GameRender : public ::testing::Test {
 protected:
-    GameRender() : surface(1024, 768) {
+    explicit GameRender(int width = 1024, int height = 768) : surface(width, height) {
         if (!surface.ok()) return;
         core::EngineServices services;
         services.sound = &sound;
@@ -46,7 +46,7 @@ protected:
         services.random = core::seededRandom(3);
         engine = std::make_unique<core::Engine>(core::EngineConfig{testing_support::assetRoot(), std::nullopt},
                                                 std::move(services));
-        game::onSurfaceCreated(1024, 768);
+        game::onSurfaceCreated(width, height);
     }
     void SetUp() override { ASSERT_TRUE(surface.ok()); }
     ~GameRender() override { engine.reset(); }
@@ -328,7 +328,7 @@ namespace {
 // true) or through the renderer's own colour target (false), against whole redraws.
 class Redraw : public GameRender, public ::testing::WithParamInterface<bool> {
 protected:
-    Redraw() {
+    explicit Redraw(int width = 1024, int height = 768) : GameRender(width, height) {
         if (surface.ok()) surface.renderer->setSurfaceKeepsPixels(GetParam());
     }
 
@@ -353,6 +353,9 @@ protected:
             }
             partial += r.framesPartial() > before;
             unscissored += r.framesPartial() > before && r.lastFrame().unscissored > 0;
+            const bool backdrop = r.framesPartial() > before && r.lastFrame().backdrop > 0;
+            onBackdrop += backdrop;
+            composing += backdrop && r.lastFrame().backdropFilled > 0;
             if (i % every || !draw) continue;
             const core::Image got = surface.read();
             r.forgetFrame();
@@ -395,6 +398,8 @@ protected:
     int checked = 0, partial = 0, skipped = 0;
     int unscissored = 0;  // partial frames with areas drawn together, without a scissor
     int64_t heldPixels = 0, gridPixels = 0;  // drawn off and on the idle motions' grid
+    int onBackdrop = 0;   // partial frames drawing the backdrop's copy, and of those the ones composing part of it
+    int composing = 0;
 };
 
 TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
@@ -479,6 +484,54 @@ TEST_P(Redraw, IdleMotionsAtHalfRateBesideADragShowWhatWholeFramesShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, Redraw, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("SurfaceKeepsPixels") : std::string("ThroughColourTarget");
+});
+
+// A wide window: every image is stretched, and what lies still under the moving pieces is
+// drawn as one copy of the backdrop composed once.
+class StretchedRedraw : public Redraw {
+protected:
+    StretchedRedraw() : Redraw(1366, 768) {}
+};
+
+TEST_P(StretchedRedraw, FramesDrawnOverTheBackdropShowWhatWholeOnesShow) {
+    SCOPED_TRACE("main screen: the title drops in, the confetti falls");
+    checkedFrames(90, 2);
+    for (int n : {1, 12}) {
+        SCOPED_TRACE("level " + std::to_string(n) + ": the pieces drop in, then rock, drawn every second frame");
+        startLevel(n);
+        checkedFrames(60, 4);
+        checkedFrames(120, 1, true);
+    }
+    {
+        SCOPED_TRACE("level 2: a piece carried across the board and let go");
+        startLevel(2);
+        frames(90);
+        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+        const core::Vec2 from = level.pieces[0]->position(), to{600, 300};
+        touch(core::TouchPhase::Began, from);
+        for (int i = 1; i <= 30; ++i) {
+            const float t = float(i) / 30;
+            touch(core::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            checkedFrames(1);
+        }
+        touch(core::TouchPhase::Ended, to);
+        checkedFrames(30);
+    }
+    {
+        SCOPED_TRACE("level 6: placed, the bursts and balloons");
+        startLevel(6);
+        wait(1.5);
+        placeAll();
+        checkedFrames(4 * 60, 3);
+    }
+    EXPECT_GT(onBackdrop, partial / 2) << "most partial frames draw over the backdrop";
+    EXPECT_GT(onBackdrop, 4 * composing) << "it is composed once, not every frame: " << composing << " of " << onBackdrop;
+    std::cout << checked << " frames compared, " << partial << " partial, " << onBackdrop << " over the backdrop, "
+              << composing << " composing some of it\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, StretchedRedraw, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("SurfaceKeepsPixels") : std::string("ThroughColourTarget");
 });
 

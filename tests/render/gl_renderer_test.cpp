@@ -517,17 +517,18 @@ TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaque
         const char* name;
         float scale, rotation;
         uint8_t opacity;
-        bool leavesOut[2];  // with the background a texel a pixel (cut at areas), and stretched
+        bool leavesOut;  // with the background a texel a pixel (cut at areas)
     };
     const Case cases[] = {
-        {"turned", 2.1f, 17, 255, {true, false}},
-        {"turned the other way, magnified", 3.3f, -9, 255, {true, true}},
-        {"minified and turned", 1.3f, 31, 255, {true, false}},
-        {"upright but scaled", 3, 0, 255, {true, true}},
-        {"faded: what lies below shows through", 3.3f, -9, 250, {false, false}},
+        {"turned", 2.1f, 17, 255, true},
+        {"turned the other way, magnified", 3.3f, -9, 255, true},
+        {"minified and turned", 1.3f, 31, 255, true},
+        {"upright but scaled", 3, 0, 255, true},
+        {"faded: what lies below shows through", 3.3f, -9, 250, false},
     };
     // Stretched, the background cannot be cut at an area's edges: the areas take scissors, and
-    // only parts of 128 × 128 pixels and more are left out.
+    // only parts of 128 × 128 pixels and more are left out. From the second partial frame on a
+    // copy of the backdrop stands in for it, and that copy is cut there like any other.
     for (const bool stretched : {false, true}) {
         background.setScale(stretched ? 2.25f : 2, stretched ? 2.25f : 2);
         for (const Case& c : cases) {
@@ -537,22 +538,34 @@ TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaque
             mover.setRotation(c.rotation);
             mover.setOpacity(c.opacity);
             drawWhole();
-            size_t underSolid = 0, unscissored = 0;
+            size_t underSolid = 0, unscissored = 0, overBackdrop = 0, underSolidOverBackdrop = 0;
             // Small steps every way, so that each edge comes to lie where the middle was.
             for (const core::Vec2& at : {core::Vec2{206, 296}, {201, 301}, {205, 306}, {211, 302}, {208, 297}, {400, 420}}) {
                 SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
                 mover.setPosition(at);
                 mover.setRotation(mover.rotation() + 0.7f);
                 const core::Image partial = draw();
-                ASSERT_TRUE(surface.renderer->lastFrame().partial);
-                underSolid += surface.renderer->lastFrame().underSolid;
-                unscissored += surface.renderer->lastFrame().unscissored;
+                const render::FrameStats& stats = surface.renderer->lastFrame();
+                ASSERT_TRUE(stats.partial);
+                if (stats.backdrop) {
+                    ++overBackdrop;
+                    underSolidOverBackdrop += stats.underSolid;
+                } else {
+                    underSolid += stats.underSolid;
+                    unscissored += stats.unscissored;
+                }
                 surface.renderer->forgetFrame();
                 surface.renderer->drawFrame(engine->drawList());
                 EXPECT_EQ(partial.rgba, surface.read().rgba);
             }
-            EXPECT_EQ(unscissored > 0, !stretched);
-            EXPECT_EQ(underSolid > 0, c.leavesOut[stretched]) << "the background left out under the image's opaque middle";
+            if (!stretched) {
+                EXPECT_GT(unscissored, 0u);
+                EXPECT_EQ(underSolid > 0, c.leavesOut) << "the background left out under the image's opaque middle";
+                EXPECT_EQ(overBackdrop, 0u) << "a background a texel a pixel is cut as it is";
+            } else {
+                EXPECT_GE(overBackdrop, 5u) << "the stretched background, once seen in two frames";
+                EXPECT_EQ(underSolidOverBackdrop > 0, c.opacity == 255) << "the backdrop left out under the opaque middle";
+            }
             mover.removeFromParent();
             core::destroyRetiredNodes();
         }
