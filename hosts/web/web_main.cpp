@@ -110,6 +110,7 @@ struct Page {
     std::vector<std::shared_ptr<core::Texture>> warm;
     bool soundsDue = false;  // the rest's sounds are in, to be decoded after the next frame
     bool sizeChanged = false;
+    bool listening = false;  // the page's events registered (listenToThePage)
     bool ended = false;
     int width = 0, height = 0;  // canvas pixels
     double pixelsPerCss = 1;
@@ -506,6 +507,44 @@ void preloadSounds() {
     }
 }
 
+// The page's events, once the first frame is shown (begin): registered in main, they cost the
+// start a millisecond or two, and until the first frame the canvas is hidden, with nothing to
+// press. What changed meanwhile (the tab hidden, a new size, the context lost) is taken in here.
+void listenToThePage() {
+    if (page->listening) return;
+    page->listening = true;
+    // Pointer Events where the browser has them (page/pointer.js), else touch and mouse events.
+    if (!EM_ASM_INT({ return Module.shapePointers ? 1 : 0; })) {
+        emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+        emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
+        // Moves and the release count wherever the pointer is, as with a held finger.
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    }
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+    emscripten_set_gamepadconnected_callback(nullptr, EM_FALSE, [](int, const EmscriptenGamepadEvent*, void*) {
+        page->padSeen = true;
+        return EM_FALSE;
+    });
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
+
+    page->sizeChanged = true;  // the next frame compares
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) page->renderer.setContextAvailable(false);
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
+        bool(visibility.hidden) != page->tabHidden) {
+        page->tabHidden = visibility.hidden;
+        followPause();
+        afterInput();
+    }
+}
+
 // The game's first frame, at the end of main: the page shows the game as soon as it can.
 void begin() {
     // A page held upright pauses after the first frame: the picture that says to turn the
@@ -515,6 +554,7 @@ void begin() {
         followPause();
     };
     if (page->testMode) {
+        listenToThePage();
         pauseIfUpright();
         EM_ASM({ Module.shapeReady(); });
         return;
@@ -533,6 +573,7 @@ void begin() {
     // frame would be drawn over this one before the browser had shown it, and the browser would
     // wait for both.
     emscripten_request_animation_frame([](double, void*) {
+        listenToThePage();
         emscripten_set_main_loop(tick, 0, EM_FALSE);
         return EM_FALSE;
     }, nullptr);
@@ -668,27 +709,6 @@ int main() {
         EM_ASM({ Module.shapeProgressStarted(); });
         page->syncedSettings = settingsText();
     }
-
-    // Pointer Events where the browser has them (page/pointer.js), else touch and mouse events.
-    if (!EM_ASM_INT({ return Module.shapePointers ? 1 : 0; })) {
-        emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-        emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-        emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-        emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
-        emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
-        // Moves and the release count wherever the pointer is, as with a held finger.
-        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
-    }
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
-    emscripten_set_gamepadconnected_callback(nullptr, EM_FALSE, [](int, const EmscriptenGamepadEvent*, void*) {
-        page->padSeen = true;
-        return EM_FALSE;
-    });
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
-    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
-    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) page->tabHidden = visibility.hidden;

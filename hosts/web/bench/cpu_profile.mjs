@@ -28,7 +28,8 @@ try {
   const label = (n) => `${n.callFrame.functionName || '(anonymous)'} ${n.callFrame.url.replace(/^.*\//, '')}:${n.callFrame.lineNumber}`;
   const stack = (n) => { const s = []; for (let id = n.id; id; id = parent.get(id)) s.push(byId.get(id)); return s; };
   // The start ends where the main loop's first frame, or the page's work after the first frame, begins.
-  const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$/;
+  // (a lambda handed to the runtime as a callback, such as the sounds' decode, runs after it too)
+  const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$|::\$_\d+::__invoke\(/;
   const exclude = process.env.EXCLUDE ? new RegExp(process.env.EXCLUDE) : null;
   const self = {}, total = {};
   let busy = 0;

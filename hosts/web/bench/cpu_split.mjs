@@ -11,7 +11,7 @@ const runs = +(process.argv[2] || 5);
 const kind = process.argv[3] || 'warm';
 const sites = process.argv.slice(4);
 if (!sites.length) sites.push(undefined);
-const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$/;
+const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$|::\$_\d+::__invoke\(/;
 const fs = /^(___syscall_|_fd_|staticInit|writeFile|mkdir|mkdirTree|writeAsset|writePackage|readFile|analyzePath|lookupPath|doStat|createDefault|mount|createDataFile)/;
 
 async function once(site) {
