@@ -159,7 +159,16 @@ function restChunk(received, joined) {
 function writeAsset(name, bytes) {
   var slash = name.lastIndexOf('/');
   if (slash > 0) FS.mkdirTree('/assets/' + name.slice(0, slash));  // voice/LANG/
-  FS.writeFile('/assets/' + name, bytes);
+  // A new file holds the package's own bytes, which nothing writes again: no copy, and none of
+  // the opening, writing and closing a file costs the start. One there already is written over.
+  var node = null;
+  try { node = FS.create('/assets/' + name); } catch (e) {}
+  if (node && node.contents !== undefined) {
+    node.contents = bytes;
+    node.usedBytes = bytes.length;
+  } else {
+    FS.writeFile('/assets/' + name, bytes);
+  }
 }
 // One picture a task, so a frame is not held up by many. sp.warmed: those done, for the tests.
 var warmQueue = [];
