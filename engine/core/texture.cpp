@@ -209,20 +209,41 @@ bool isRunForm(std::span<const uint8_t> bytes) {
     return bytes.size() >= 4 && std::equal(kRunsMagic, kRunsMagic + 4, bytes.begin());
 }
 
+namespace {
+
+// The header's facts and channels, or a reason.
+std::optional<PngFacts> runHeader(std::span<const uint8_t> bytes, int& channels, std::string& why) {
+    if (!isRunForm(bytes)) return why = "not a picture in the run form", std::nullopt;
+    if (bytes.size() < kRunsHeaderBytes) return why = "run form cut short in its header", std::nullopt;
+    const uint32_t w = big(&bytes[4]), h = big(&bytes[8]);
+    channels = bytes[12];
+    if (!sizeAllowed(w, h)) return why = "image too large or empty (" + std::to_string(w) + "x" + std::to_string(h) + ")", std::nullopt;
+    if (channels != 3 && channels != 4) return why = "run form with " + std::to_string(channels) + " channels", std::nullopt;
+    const auto known = parseShape(&bytes[13], int(w), int(h));
+    if (!known || (channels == 3 && !known->opaque)) return why = "run form with an unsound shape", std::nullopt;
+    return PngFacts{int(w), int(h), *known};
+}
+
+}  // namespace
+
+std::optional<PngFacts> readRunFacts(std::span<const uint8_t> bytes) {
+    int channels = 0;
+    std::string why;
+    return runHeader(bytes, channels, why);
+}
+
 std::optional<Image> decodeRuns(std::span<const uint8_t> bytes, std::string* error, size_t budget, ImageShape* shape) {
     auto fail = [&](const std::string& what) -> std::optional<Image> {
         if (error) *error = what;
         return std::nullopt;
     };
-    if (!isRunForm(bytes)) return fail("not a picture in the run form");
-    if (bytes.size() < kRunsHeaderBytes) return fail("run form cut short in its header");
-    const uint32_t w = big(&bytes[4]), h = big(&bytes[8]);
-    const int channels = bytes[12];
-    if (!sizeAllowed(w, h)) return fail("image too large or empty (" + std::to_string(w) + "x" + std::to_string(h) + ")");
-    if (channels != 3 && channels != 4) return fail("run form with " + std::to_string(channels) + " channels");
+    int channels = 0;
+    std::string why;
+    const auto facts = runHeader(bytes, channels, why);
+    if (!facts) return fail(why);
+    const uint32_t w = uint32_t(facts->width), h = uint32_t(facts->height);
     if (size_t(w) * h * 4 > budget) return fail("image would pass the budget of decoded images");
-    const auto known = parseShape(&bytes[13], int(w), int(h));
-    if (!known || (channels == 3 && !known->opaque)) return fail("run form with an unsound shape");
+    const ImageShape* known = &facts->shape;
     Image image;
     image.width = int(w), image.height = int(h);
     try {
@@ -315,13 +336,13 @@ Texture::Texture(std::string name, Image image, bool placeholder, std::filesyste
       height_(image_.height),
       source_(placeholder ? std::filesystem::path() : std::move(source)) {}
 
-Texture::Texture(std::string name, const PngFacts& facts, std::filesystem::path source)
+Texture::Texture(std::string name, const PngFacts& facts, std::filesystem::path source, bool elsewhere)
     : name_(std::move(name)),
       image_{facts.width, facts.height, {}},
       placeholder_(false),
       opaque_(facts.shape.opaque),
       shape_(facts.shape),
-      elsewhere_(true),
+      elsewhere_(elsewhere),
       width_(facts.width),
       height_(facts.height),
       source_(std::move(source)) {}
@@ -423,6 +444,16 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
             const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()};
             // The chunk spares the look at every pixel an upload needs (the largest opaque box
             // most), which on a start costs as much as decoding.
+            // The run form's header says all a sprite needs before it is drawn: it is decoded
+            // when first drawn, so a picture not on the first frame costs that frame nothing.
+            if (isRunForm(data)) {
+                const auto facts = readRunFacts(data);
+                if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
+                    auto texture = std::make_shared<Texture>(key, *facts, root_ / key, false);
+                    textures_.emplace(std::move(key), Entry{texture, ++asks_});
+                    return texture;
+                }
+            }
             if (elsewhere_ && !isRunForm(data) && elsewhere_(key)) {
                 const auto facts = readPngFacts(data);
                 if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {

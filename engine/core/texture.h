@@ -77,6 +77,8 @@ std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes);
 // follow, for v even one texel follows, n times.
 inline constexpr char kRunsMagic[] = "spRL";
 bool isRunForm(std::span<const uint8_t> bytes);
+// A run-form file's size and shape, from its header alone; nullopt when unsound.
+std::optional<PngFacts> readRunFacts(std::span<const uint8_t> bytes);
 // The same limits as decodePng; `shape`, when given, gets the file's, whose opaque flag the
 // decode holds to the pixels (a file that disagrees does not decode).
 std::optional<Image> decodeRuns(std::span<const uint8_t> bytes, std::string* error = nullptr,
@@ -99,9 +101,10 @@ public:
     // they need no look of their own.
     Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {},
             std::optional<ImageShape> shape = std::nullopt, bool opaqueKnown = false);
-    // A picture the host decodes and uploads itself: no pixels here until image() reads them
-    // from `source` after all (the renderer's fallback).
-    Texture(std::string name, const PngFacts& facts, std::filesystem::path source);
+    // A picture known by its file's facts alone: no pixels here until image() reads them from
+    // `source`. `elsewhere`: the host decodes and uploads it itself (image() is the renderer's
+    // fallback); else it is decoded when first drawn.
+    Texture(std::string name, const PngFacts& facts, std::filesystem::path source, bool elsewhere = true);
     const std::string& name() const { return name_; }
     // The size first decoded; it stays the sprite's size whatever a later read gives.
     int width() const { return width_; }

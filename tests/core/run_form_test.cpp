@@ -137,14 +137,20 @@ TEST(RunForm, AnythingUnsoundDecodesToNothingWithAReason) {
 
 class RunFormCacheTest : public EngineTest {};
 
-// The cache takes the run form under the picture's own name, shape and all, and reads it again
-// after the renderer let the pixels go; a damaged one is a placeholder with one warning.
-TEST_F(RunFormCacheTest, APictureInTheRunFormIsATextureWithTheFilesShape) {
+// The cache takes the run form under the picture's own name: its header gives the size and
+// shape, and the texels are decoded when first asked for (the renderer's first upload), so a
+// picture the first frame does not show costs that frame nothing. They are read again after the
+// renderer let them go; a damaged file shows the placeholder from then on, with one warning,
+// at the size its header gave.
+TEST_F(RunFormCacheTest, APictureInTheRunFormIsItsHeaderUntilItsTexelsAreAskedFor) {
     assets.write("soft.png", softPicture().bytes());
     const auto texture = engine->textures().get("soft.png");
     EXPECT_FALSE(texture->placeholder());
+    EXPECT_FALSE(texture->holdsPixels());
+    EXPECT_FALSE(texture->decodedElsewhere());
     EXPECT_EQ(texture->width(), 3);
     EXPECT_EQ(texture->height(), 3);
+    EXPECT_EQ(texture->pixelBytes(), size_t(3 * 3 * 4)) << "the budget counts it all the same";
     EXPECT_FALSE(texture->opaque());
     EXPECT_EQ(texture->shape(), kSoft);
     const std::vector<uint8_t> pixels = texture->image().rgba;
@@ -155,14 +161,25 @@ TEST_F(RunFormCacheTest, APictureInTheRunFormIsATextureWithTheFilesShape) {
 
     const ImageShape whole{true, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}};
     assets.write("solid.png", RunFile(2, 1, 3, whole).runs().run(2, {5, 6, 7}).bytes());
-    EXPECT_TRUE(engine->textures().get("solid.png")->opaque());
+    const auto solid = engine->textures().get("solid.png");
+    EXPECT_TRUE(solid->opaque());
+    EXPECT_EQ(solid->image().rgba, rows({{5, 6, 7, 255}, {5, 6, 7, 255}}));
+    EXPECT_TRUE(solid->opaque());
 
     const std::string good = softPicture().bytes();
     assets.write("cut.png", good.substr(0, good.size() - 5));
     const int before = core::warningCount();
-    EXPECT_TRUE(engine->textures().get("cut.png")->placeholder());
-    EXPECT_TRUE(engine->textures().get("cut.png")->placeholder());
+    const auto cut = engine->textures().get("cut.png");
+    EXPECT_FALSE(cut->placeholder()) << "nothing is known wrong before the texels are read";
+    EXPECT_EQ(cut->image().width, 64) << "the placeholder's pixels";
+    EXPECT_TRUE(cut->placeholder());
+    EXPECT_EQ(cut->width(), 3) << "the sprite keeps its size";
+    (void)cut->image();
     EXPECT_EQ(core::warningCount(), before + 1);
+
+    assets.write("bad-header.png", RunFile(2, 1, 3, {}).runs().run(2, {5, 6, 7}).bytes());
+    EXPECT_TRUE(engine->textures().get("bad-header.png")->placeholder()) << "known wrong from its header";
+    EXPECT_EQ(core::warningCount(), before + 2);
 }
 
 }  // namespace
