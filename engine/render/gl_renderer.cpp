@@ -803,8 +803,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     opaque = true;  // the white texture
     if (shape) *shape = nullptr;
     if (!texture) return whiteTexture_;
-    if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get());
-        gl && gl->owner == serial_ && gl->generation == generation_ && gl->name) {
+    if (auto* gl = dynamic_cast<GlTexture*>(texture->gpu.get()); gl && uploaded(*texture)) {
         if (!gl->owned) return whiteTexture_;
         upload = gl->upload;
         opaque = gl->opaque;
@@ -914,6 +913,34 @@ void GlRenderer::flush(const Pass& pass, const std::array<float, 4>& projection,
     ++stats_.drawCalls;
 }
 
+namespace {
+
+// Whether no triangle of the quad can make a fragment: both of zero area, or every corner past
+// one edge of the design area.
+bool coversNoPixel(const core::Quad& q, core::Size design) {
+    const auto& c = q.corners;  // bl, br, tl, tr; triangles bl br tl and tl br tr
+    for (const core::Vec2& p : c)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    auto twice = [](core::Vec2 a, core::Vec2 b, core::Vec2 o) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    if (twice(c[1], c[2], c[0]) == 0 && twice(c[1], c[3], c[2]) == 0) return true;
+    auto all = [&](auto past) { return std::all_of(c.begin(), c.end(), past); };
+    return all([](core::Vec2 p) { return p.x <= 0; }) || all([](core::Vec2 p) { return p.y <= 0; }) ||
+           all([&](core::Vec2 p) { return p.x >= design.width; }) || all([&](core::Vec2 p) { return p.y >= design.height; });
+}
+
+}  // namespace
+
+bool GlRenderer::uploaded(const core::Texture& texture) const {
+    auto* gl = dynamic_cast<GlTexture*>(texture.gpu.get());
+    return gl && gl->owner == serial_ && gl->generation == generation_ && gl->name;
+}
+
+bool GlRenderer::shownLater(const core::DrawList& list, size_t i) const {
+    for (size_t j = i + 1; j < list.quads.size(); ++j)
+        if (list.quads[j].texture == list.quads[i].texture && !coversNoPixel(list.quads[j], list.designSize)) return true;
+    return false;
+}
+
 void GlRenderer::record(const core::DrawList& list) {
     current_.resize(list.quads.size());
     const float sx = float(viewportWidth_) / list.designSize.width, sy = float(viewportHeight_) / list.designSize.height;
@@ -923,17 +950,32 @@ void GlRenderer::record(const core::DrawList& list) {
     auto edge = [](float v, float scale, int limit, float side) {
         return int(std::clamp(side < 0 ? std::floor(v * scale) - 1 : std::ceil(v * scale) + 1, -1.0f, float(limit) + 1));
     };
+    const core::Texture* unshownPicture = nullptr;
     for (size_t i = 0; i < list.quads.size(); ++i) {
         const core::Quad& q = list.quads[i];
         Drawn& d = current_[i];
         bool opaqueImage = true;
         const TextureShape* shape = nullptr;
-        d.texture = textureFor(q.texture, d.image, opaqueImage, &shape);
+        // A picture no quad of the frame shows yet (a title above the screen, a button of no
+        // size) uploads when it first shows: a start's first frame uploads only what it shows.
+        // Its quad makes no fragment, so it goes with the quad before's texture and blend, in
+        // its run.
+        const bool unshown = q.texture && !uploaded(*q.texture) && coversNoPixel(q, list.designSize) &&
+                             (q.texture == unshownPicture || !shownLater(list, i));
+        if (unshown) {
+            unshownPicture = q.texture;  // its later quads, all of no pixel, need not look again
+            d.texture = i > 0 ? current_[i - 1].texture : whiteTexture_;
+            d.image = 0;
+            opaqueImage = false;
+        } else {
+            d.texture = textureFor(q.texture, d.image, opaqueImage, &shape);
+        }
         d.corners = q.corners;
         d.uv = q.uv;
         d.color = q.color;
         const bool opaque = opaqueImage && q.color.a == 255 && copiesOpaqueSource(q.blend);
         d.blend = opaque ? kNoBlend : q.blend;
+        if (unshown && i > 0) d.blend = current_[i - 1].blend;
 
         float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
         bool finite = true;

@@ -147,6 +147,9 @@ private:
     void buildWhiteTexture();
     // `shape`, when given, gets the upload's shape (null for none known: the white texture).
     unsigned textureFor(const core::Texture* texture, uint64_t& upload, bool& opaque, const TextureShape** shape = nullptr);
+    bool uploaded(const core::Texture& texture) const;  // by this renderer, into the context it draws with
+    // Whether a later quad of the list shows quad i's picture.
+    bool shownLater(const core::DrawList& list, size_t i) const;
     void applyDefaultState();
     void bindTexture(int unit, unsigned name);
     void applyBlend(const core::BlendMode& blend);

@@ -667,6 +667,35 @@ TEST_F(RendererTest, WithTheColourTargetRefusedEveryFrameIsWhole) {
     EXPECT_EQ(core::warningCount(), warnings + 1) << "the refusal is said once";
 }
 
+// A picture no quad of the frame shows (above the screen, or of no size) is not uploaded until
+// a frame shows it: a start's first frame uploads only what it shows. Its quad still changes
+// no pixel and joins the run before it, so it costs no draw call either.
+TEST_F(RendererTest, APictureNoQuadShowsUploadsOnTheFrameThatFirstShowsIt) {
+    image("t1.png", {100, 100});
+    auto& above = image("quadrants.png", {600, 800});  // 64 units tall: wholly above 768
+    auto& none = image("red.png", {400, 400});
+    none.setScale(0, 0);
+    image("t1.png", {200, 100});  // the same picture as before the two
+    above.setOpacity(0), none.setOpacity(0);  // not in the draw list at all
+    const core::Image without = drawWhole();
+    above.setOpacity(255), none.setOpacity(255);
+    const core::Image hidden = drawWhole();
+    EXPECT_TRUE(hidden.rgba == without.rgba) << "the two change no pixel";
+    EXPECT_EQ(surface.renderer->lastFrame().drawCalls, 2u) << "the background, then both t1 in one call";
+    EXPECT_TRUE(above.texture()->holdsPixels()) << "not uploaded (an upload gives the pixels to the driver)";
+    EXPECT_TRUE(none.texture()->holdsPixels());
+
+    above.setPosition({600, 600});
+    none.setScale(1, 1);
+    const core::Image shown = draw();
+    EXPECT_EQ(surface.renderer->lastFrame().textureUploads, 2u);
+    EXPECT_FALSE(above.texture()->holdsPixels());
+    EXPECT_FALSE(none.texture()->holdsPixels());
+    EXPECT_TRUE(near(at(shown, 580, 620), kRed, 2)) << "the quadrants' top left";
+    EXPECT_TRUE(near(at(shown, 620, 580), kYellow, 2)) << "the quadrants' bottom right";
+    EXPECT_TRUE(near(at(shown, 400, 400), kRed, 2));
+}
+
 // Once uploaded, an image read from a file lives in the driver only; a lost context reads the
 // file again. Pixels made in memory (the placeholder) cannot be read again and stay.
 TEST_F(RendererTest, UploadedImagesLeaveTheirPixelsToTheDriverUntilALostContext) {
