@@ -405,7 +405,12 @@ void GlRenderer::setContextAvailable(bool available) {
 }
 
 void GlRenderer::setSurfaceKeepsPixels(bool keeps) {
-    if (keeps != surfaceKeeps_) historyValid_ = false;
+    if (keeps != surfaceKeeps_) {
+        historyValid_ = false;
+        // The backdrop takes the pixels of what is drawn on: made again with its channels.
+        backdropQuads_.clear();
+        backdropWidth_ = backdropHeight_ = 0;
+    }
     surfaceKeeps_ = keeps;
 }
 
