@@ -91,6 +91,10 @@ TexelBox opaqueBoxOf(const Image& image) {
 }  // namespace
 
 ImageShape shapeOf(const Image& image) {
+    if (image.channels == 3) {
+        const TexelBox whole{0, 0, image.width, image.height};
+        return {true, whole, whole, whole};
+    }
     ImageShape shape;
     shape.opaque = isOpaque(image);
     TexelBox& box = shape.content;
@@ -405,6 +409,7 @@ bool isPlainFileName(std::string_view name) {
 
 bool isOpaque(const Image& image) {
     if (image.rgba.empty()) return false;
+    if (image.channels == 3) return true;
     for (size_t i = 3; i < image.rgba.size(); i += 4)
         if (image.rgba[i] != 255) return false;
     return true;

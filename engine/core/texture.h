@@ -22,6 +22,9 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // straight alpha, rows top to bottom
+    // 3: RGB, every alpha 255 (an opaque picture in the run form: a quarter fewer bytes to
+    // decode and upload); else RGBA.
+    int channels = 4;
 };
 
 // Largest image accepted, checked from the header before decoding, so a small hostile file

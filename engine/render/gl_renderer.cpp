@@ -842,13 +842,17 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     const bool byHost = texture->decodedElsewhere() && !texture->holdsPixels() && imageUploader_ && imageUploader_(*texture);
     if (!byHost) {
         const core::Image& image = texture->image();
-        if (!uploadable(image.width, image.height) || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        const bool rgb = image.channels == 3;
+        if (!uploadable(image.width, image.height) ||
+            image.rgba.size() != size_t(image.width) * size_t(image.height) * (rgb ? 3 : 4)) {
             glDeleteTextures(1, &name);
             if (!boundTextures_.empty()) boundTextures_[0] = 0;
             return plain();
         }
-        // Rows go up top first, so v = 0 is the image's top row, as the draw list expects.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        // Rows go up top first, so v = 0 is the image's top row, as the draw list expects. An
+        // opaque picture may come as RGB: a quarter fewer bytes, and every alpha samples as 1.
+        const GLenum format = rgb ? GL_RGB : GL_RGBA;
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), image.width, image.height, 0, format, GL_UNSIGNED_BYTE, image.rgba.data());
     }
     nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);

@@ -696,6 +696,22 @@ TEST_F(RendererTest, APictureNoQuadShowsUploadsOnTheFrameThatFirstShowsIt) {
     EXPECT_TRUE(near(at(shown, 400, 400), kRed, 2));
 }
 
+// An opaque picture decoded as RGB (the run form's) draws as its RGBA twin, without blending.
+TEST_F(RendererTest, AnRgbPictureDrawsAsItsRgbaTwin) {
+    const core::Image twin = quadrants(64);
+    core::Image rgb{64, 64, {}, 3};
+    for (size_t i = 0; i < twin.rgba.size(); i += 4) rgb.rgba.insert(rgb.rgba.end(), twin.rgba.begin() + long(i), twin.rgba.begin() + long(i) + 3);
+    auto& a = image("quadrants.png", {300, 400});
+    a.setScale(3, 2);
+    a.setRotation(20);
+    const core::Image want = drawWhole();
+    a.setTexture(std::make_shared<core::Texture>("rgb", rgb, false), "rgb");
+    const core::Image got = drawWhole();
+    EXPECT_TRUE(a.texture()->opaque());
+    EXPECT_TRUE(got.rgba == want.rgba) << "the RGB picture draws otherwise";
+    EXPECT_EQ(surface.renderer->lastFrame().unblended, 2u) << "the background and the picture";
+}
+
 // Once uploaded, an image read from a file lives in the driver only; a lost context reads the
 // file again. Pixels made in memory (the placeholder) cannot be read again and stay.
 TEST_F(RendererTest, UploadedImagesLeaveTheirPixelsToTheDriverUntilALostContext) {
