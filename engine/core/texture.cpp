@@ -249,15 +249,15 @@ std::optional<Image> decodeRuns(std::span<const uint8_t> bytes, std::string* err
     if (size_t(w) * h * 4 > budget) return fail("image would pass the budget of decoded images");
     const ImageShape* known = &facts->shape;
     Image image;
-    image.width = int(w), image.height = int(h);
+    image.width = int(w), image.height = int(h), image.channels = channels;
     try {
-        image.rgba.resize(size_t(w) * h * 4);
+        image.rgba.resize(size_t(w) * h * size_t(channels));
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
     }
     const uint8_t* at = bytes.data() + kRunsHeaderBytes;
     const uint8_t* const end = bytes.data() + bytes.size();
-    const size_t stride = size_t(w) * 4;
+    const size_t stride = size_t(w) * size_t(channels);
     uint8_t* out = image.rgba.data();
     uint8_t alphas = 255;  // every alpha ANDed: 255 exactly when the image is opaque
     for (uint32_t y = 0; y < h; ++y, out += stride) {
@@ -279,18 +279,21 @@ std::optional<Image> decodeRuns(std::span<const uint8_t> bytes, std::string* err
             const bool literal = v & 1;
             if (n > w - x || size_t(end - at) < size_t(channels) * (literal ? n : 1))
                 return fail("run form: a run past row " + std::to_string(y));
-            uint8_t* p = out + size_t(x) * 4;
-            if (channels == 4 && literal) {
-                std::memcpy(p, at, size_t(n) * 4);
-                for (uint32_t i = 0; i < n; ++i) alphas &= at[i * 4 + 3];
-                at += size_t(n) * 4;
-            } else if (literal) {
-                for (uint32_t i = 0; i < n; ++i, at += 3, p += 4) p[0] = at[0], p[1] = at[1], p[2] = at[2], p[3] = 255;
-            } else {
-                const uint8_t texel[4] = {at[0], at[1], at[2], channels == 4 ? at[3] : uint8_t(255)};
+            uint8_t* p = out + size_t(x) * size_t(channels);
+            if (literal) {
+                std::memcpy(p, at, size_t(n) * size_t(channels));
+                if (channels == 4)
+                    for (uint32_t i = 0; i < n; ++i) alphas &= at[i * 4 + 3];
+                at += size_t(n) * size_t(channels);
+            } else if (channels == 4) {
+                const uint8_t texel[4] = {at[0], at[1], at[2], at[3]};
                 alphas &= texel[3];
-                at += channels;
+                at += 4;
                 for (uint32_t i = 0; i < n; ++i, p += 4) std::memcpy(p, texel, 4);
+            } else {
+                const uint8_t texel[3] = {at[0], at[1], at[2]};
+                at += 3;
+                for (uint32_t i = 0; i < n; ++i, p += 3) std::memcpy(p, texel, 3);
             }
             x += n;
         }

@@ -74,8 +74,8 @@ std::optional<PngFacts> readPngFacts(std::span<const uint8_t> bytes);
 
 // The game's own run form of a picture, which the browser's first package carries for the
 // first frame's pictures: a start decodes it with a few stores a run instead of inflating.
-// "spRL", width and height (big-endian 32-bit), the channels (3: RGB, every alpha 255; 4:
-// RGBA), the shape as the chunk holds it, then each row: 1, the row above again; or 0 and runs
+// "spRL", width and height (big-endian 32-bit), the channels (3: RGB, every alpha 255, decoded
+// as RGB; 4: RGBA), the shape as the chunk holds it, then each row: 1, the row above again; or 0 and runs
 // up to the width, each a LEB128 number v of n = v / 2 + 1 texels: for v odd the n texels
 // follow, for v even one texel follows, n times.
 inline constexpr char kRunsMagic[] = "spRL";

@@ -202,7 +202,17 @@ TEST(AssetFiles, TheBrowsersRunFormPicturesAreThePacksPngsTexelForTexel) {
         ASSERT_TRUE(decoded && facts);
         EXPECT_EQ(runs->width, decoded->width);
         EXPECT_EQ(runs->height, decoded->height);
-        EXPECT_TRUE(runs->rgba == decoded->rgba) << "texels differ from libpng's";
+        // An opaque picture decodes as RGB: libpng's with the alphas (all 255) left out.
+        std::vector<uint8_t> want = decoded->rgba;
+        if (runs->channels == 3) {
+            std::vector<uint8_t> rgb;
+            for (size_t i = 0; i < want.size(); i += 4) {
+                EXPECT_EQ(want[i + 3], 255);
+                rgb.insert(rgb.end(), want.begin() + long(i), want.begin() + long(i) + 3);
+            }
+            want = std::move(rgb);
+        }
+        EXPECT_TRUE(runs->rgba == want) << "texels differ from libpng's";
         EXPECT_EQ(shape, facts->shape);
     }
     EXPECT_EQ(offset, bytes.size());

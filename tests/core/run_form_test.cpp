@@ -86,18 +86,22 @@ TEST(RunForm, RunsLiteralsAndRepeatedRowsDecodeToTheirTexels) {
     EXPECT_EQ(soft->rgba, rows({kRed, kRed, kFaint, kRed, kRed, kFaint, kClear, kFaint, kBlue}));
     EXPECT_EQ(shape, kSoft);
 
-    // RGB: three bytes a texel, every alpha 255; a run past 64 texels takes a two-byte count.
+    // RGB: decoded as RGB, three bytes a texel; a run past 64 texels takes a two-byte count.
     const ImageShape whole{true, {0, 0, 300, 2}, {0, 0, 300, 2}, {0, 0, 300, 2}};
     RunFile wide(300, 2, 3, whole);
     wide.runs().run(299, {10, 20, 30}).literal({{40, 50, 60}});
     wide.runs().run(300, {70, 80, 90});
     const auto opaque = core::decodeRuns(span(wide.bytes()), &why, SIZE_MAX, &shape);
     ASSERT_TRUE(opaque) << why;
-    std::vector<Texel> expected(299, Texel{10, 20, 30, 255});
-    expected.push_back({40, 50, 60, 255});
-    expected.insert(expected.end(), 300, Texel{70, 80, 90, 255});
+    std::vector<Texel> expected(299, Texel{10, 20, 30});
+    expected.push_back({40, 50, 60});
+    expected.insert(expected.end(), 300, Texel{70, 80, 90});
+    EXPECT_EQ(opaque->channels, 3);
     EXPECT_EQ(opaque->rgba, rows(expected));
     EXPECT_EQ(shape, whole);
+    EXPECT_EQ(core::shapeOf(*opaque), whole) << "RGB is opaque throughout";
+    EXPECT_TRUE(core::isOpaque(*opaque));
+    EXPECT_EQ(soft->channels, 4);
 }
 
 TEST(RunForm, AnythingUnsoundDecodesToNothingWithAReason) {
@@ -163,7 +167,7 @@ TEST_F(RunFormCacheTest, APictureInTheRunFormIsItsHeaderUntilItsTexelsAreAskedFo
     assets.write("solid.png", RunFile(2, 1, 3, whole).runs().run(2, {5, 6, 7}).bytes());
     const auto solid = engine->textures().get("solid.png");
     EXPECT_TRUE(solid->opaque());
-    EXPECT_EQ(solid->image().rgba, rows({{5, 6, 7, 255}, {5, 6, 7, 255}}));
+    EXPECT_EQ(solid->image().rgba, rows({{5, 6, 7}, {5, 6, 7}}));
     EXPECT_TRUE(solid->opaque());
 
     const std::string good = softPicture().bytes();
