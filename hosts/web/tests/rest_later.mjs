@@ -34,9 +34,10 @@ await run('web rest later', async ({server, browser}) => {
   check(!(await evaluate(page, '!!window.Module.shapeRestIn')), 'the rest is in already: no slow visit');
   check(d.scene === 'HelloWorld', `the game starts on ${d.scene}`);
   const files = packageIndex('shape-puzzle.data').map((e) => e[0]);
-  // Everything the main screen shows, and its clicks, come from the first package.
+  // Everything the main screen shows, and its clicks, come from the first package; with Calm on
+  // it shows a soft light in place of the confetti.
   const shown = [...new Set(d.nodes.map((n) => n.image).filter(Boolean))];
-  const needed = [...shown, 'play_btn_click.mp3', 'nextPreviousBtnClick.mp3', 'holdRing1.png', 'holdRing12.png'];
+  const needed = [...shown, 'softGlow.png', 'play_btn_click.mp3', 'nextPreviousBtnClick.mp3', 'holdRing1.png', 'holdRing12.png'];
   const missing = needed.filter((f) => !files.includes(f));
   check(missing.length === 0, `the first package lacks ${missing}`);
   check(files.length < 30, `the first package holds ${files.length} files`);
