@@ -97,4 +97,31 @@ void png(Bytes data) {
     check(image->rgba.size() == size_t(image->width) * size_t(image->height) * 4, "four bytes a pixel");
 }
 
+void runs(Bytes data) {
+    const auto facts = core::readRunFacts(data);
+    std::string why;
+    core::ImageShape shape;
+    const auto image = core::decodeRuns(data, &why, SIZE_MAX, &shape);
+    if (!image) {
+        check(!why.empty(), "a rejected run-form file says why");
+        return;
+    }
+    check(core::isRunForm(data), "only the run form decodes as one");
+    // The cache makes a texture from the header alone and decodes it later: the two must agree.
+    check(facts && facts->width == image->width && facts->height == image->height && facts->shape == shape,
+          "a file that decodes has the header it decodes to");
+    check(image->width > 0 && image->height > 0 && image->width <= core::kMaxImageSide &&
+              image->height <= core::kMaxImageSide && size_t(image->width) * size_t(image->height) <= core::kMaxImagePixels,
+          "decoded sizes are within bounds");
+    check(image->channels == 3 || image->channels == 4, "three or four channels");
+    check(image->rgba.size() == size_t(image->width) * size_t(image->height) * size_t(image->channels),
+          "as many bytes as texels and channels");
+    check(image->channels == 4 || shape.opaque, "an RGB picture is opaque");
+    if (image->channels == 4) {
+        bool allOpaque = true;
+        for (size_t i = 3; i < image->rgba.size(); i += 4) allOpaque = allOpaque && image->rgba[i] == 255;
+        check(allOpaque == shape.opaque, "the opaque flag is the texels'");
+    }
+}
+
 }  // namespace fuzzing

@@ -16,12 +16,13 @@ void propertyList(Bytes data);  // core::PropertyList::parse, then core::Particl
 void settings(Bytes data);      // core::parseSettings
 void script(Bytes data);        // host::parseScript
 void png(Bytes data);           // core::decodePng
+void runs(Bytes data);          // core::readRunFacts and core::decodeRuns (the run form)
 
 struct Entry {
     std::string_view name;  // also the folder under fuzz/corpus and fuzz/regressions
     void (*run)(Bytes);
 };
 inline constexpr Entry kEntries[] = {
-    {"plist", propertyList}, {"settings", settings}, {"script", script}, {"png", png}};
+    {"plist", propertyList}, {"settings", settings}, {"script", script}, {"png", png}, {"runs", runs}};
 
 }  // namespace fuzzing

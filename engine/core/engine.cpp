@@ -36,7 +36,6 @@ Engine::Engine(EngineConfig config, EngineServices services)
     if (!renderer_) renderer_ = (ownedRenderer_ = std::make_unique<NullRenderer>()).get();
     if (!random_) random_ = systemRandom();
     textures_.setSpareBudget(kSpareTextureBytes);
-    textures_.setDecodedElsewhere([host = host_](const std::string& name) { return host->decodesPicture(name); });
     gCurrent = this;
 }
 

@@ -19,12 +19,6 @@ public:
     // The player pressed the button at `where` (design units) for a screen whose files are
     // still coming; the game goes on once assetsArrived(). The host may show that it waits.
     virtual void waitingForAssets(Vec2 where) { (void)where; }
-    // Whether the host decodes the picture `name` itself and uploads it at the renderer's ask
-    // (the browser: its own decoder, off the main thread). The others leave it to the game.
-    virtual bool decodesPicture(const std::string& name) const {
-        (void)name;
-        return false;
-    }
 };
 
 // Keeps every request; the script driver and the tests read them back.

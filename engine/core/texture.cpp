@@ -343,13 +343,12 @@ Texture::Texture(std::string name, Image image, bool placeholder, std::filesyste
       height_(image_.height),
       source_(placeholder ? std::filesystem::path() : std::move(source)) {}
 
-Texture::Texture(std::string name, const PngFacts& facts, std::filesystem::path source, bool elsewhere)
+Texture::Texture(std::string name, const PngFacts& facts, std::filesystem::path source)
     : name_(std::move(name)),
       image_{facts.width, facts.height, {}},
       placeholder_(false),
       opaque_(facts.shape.opaque),
       shape_(facts.shape),
-      elsewhere_(elsewhere),
       width_(facts.width),
       height_(facts.height),
       source_(std::move(source)) {}
@@ -456,14 +455,6 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
             // when first drawn, so a picture not on the first frame costs that frame nothing.
             if (isRunForm(data)) {
                 const auto facts = readRunFacts(data);
-                if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
-                    auto texture = std::make_shared<Texture>(key, *facts, root_ / key, false);
-                    textures_.emplace(std::move(key), Entry{texture, ++asks_});
-                    return texture;
-                }
-            }
-            if (elsewhere_ && !isRunForm(data) && elsewhere_(key)) {
-                const auto facts = readPngFacts(data);
                 if (facts && size_t(facts->width) * size_t(facts->height) * 4 <= budget) {
                     auto texture = std::make_shared<Texture>(key, *facts, root_ / key);
                     textures_.emplace(std::move(key), Entry{texture, ++asks_});

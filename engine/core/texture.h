@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,8 +56,8 @@ struct ImageShape {
 };
 ImageShape shapeOf(const Image& image);
 
-// The pack's PNGs carry their shape in a private chunk ahead of the pixels, so a host that
-// decodes pictures its own way (the browser) knows it without them.
+// The pack's PNGs carry their shape in a private chunk ahead of the pixels, so an upload knows
+// it without a look at every pixel (the largest opaque box above all).
 inline constexpr char kShapeChunk[] = "spSH";
 // The chunk's data: the opaque flag, then content x0 y0 x1 y1, the solid rows' y0 y1 (they
 // span the width) and the opaque box's x0 y0 x1 y1, as big-endian 32-bit numbers.
@@ -105,9 +104,8 @@ public:
     Texture(std::string name, Image image, bool placeholder, std::filesystem::path source = {},
             std::optional<ImageShape> shape = std::nullopt, bool opaqueKnown = false);
     // A picture known by its file's facts alone: no pixels here until image() reads them from
-    // `source`. `elsewhere`: the host decodes and uploads it itself (image() is the renderer's
-    // fallback); else it is decoded when first drawn.
-    Texture(std::string name, const PngFacts& facts, std::filesystem::path source, bool elsewhere = true);
+    // `source`, when it is first drawn.
+    Texture(std::string name, const PngFacts& facts, std::filesystem::path source);
     const std::string& name() const { return name_; }
     // The size first decoded; it stays the sprite's size whatever a later read gives.
     int width() const { return width_; }
@@ -121,8 +119,6 @@ public:
     bool opaque() const { return opaque_; }
     // Content box and solid rows: from the pixels on first ask, unless known before.
     const ImageShape& shape() const;
-    // Made from the file's facts for the host to upload; it holds no pixels until image().
-    bool decodedElsewhere() const { return elsewhere_; }
     // Bytes of the decoded pixels at the first size, held now or not.
     size_t pixelBytes() const { return size_t(width_) * size_t(height_) * 4; }
     bool holdsPixels() const { return !image_.rgba.empty(); }
@@ -139,7 +135,6 @@ private:
     mutable bool placeholder_;
     mutable bool opaque_;
     mutable std::optional<ImageShape> shape_;
-    bool elsewhere_ = false;
     int width_, height_;
     mutable std::filesystem::path source_;
 };
@@ -152,9 +147,6 @@ public:
     // Never null. A name must be a plain file name inside the asset folder; anything else,
     // a missing file or a bad PNG gives the placeholder and one warning per name.
     std::shared_ptr<Texture> get(std::string_view name);
-    // `decoded(name)` tells the names the host decodes and uploads itself: such a file is read
-    // for its size and shape only (readPngFacts), or decoded here when it carries none.
-    void setDecodedElsewhere(std::function<bool(const std::string&)> decoded) { elsewhere_ = std::move(decoded); }
 
     // The graphics context was recreated: every texture uploads again on its next draw.
     void reloadAll();
@@ -183,7 +175,6 @@ private:
     std::unordered_map<std::string, Entry> textures_;
     uint64_t asks_ = 0;
     size_t spareBudget_ = 0;
-    std::function<bool(const std::string&)> elsewhere_;
 };
 
 // Says once, before any asset's own warning, that the asset folder is missing, not a folder,

@@ -837,23 +837,19 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (!boundTextures_.empty()) boundTextures_[0] = name;
-    // A picture the host decoded goes up from its own copy; any other, or one the host has no
-    // more, from the pixels here (read from the file again if they were dropped).
-    const bool byHost = texture->decodedElsewhere() && !texture->holdsPixels() && imageUploader_ && imageUploader_(*texture);
-    if (!byHost) {
-        const core::Image& image = texture->image();
-        const bool rgb = image.channels == 3;
-        if (!uploadable(image.width, image.height) ||
-            image.rgba.size() != size_t(image.width) * size_t(image.height) * (rgb ? 3 : 4)) {
-            glDeleteTextures(1, &name);
-            if (!boundTextures_.empty()) boundTextures_[0] = 0;
-            return plain();
-        }
-        // Rows go up top first, so v = 0 is the image's top row, as the draw list expects. An
-        // opaque picture may come as RGB: a quarter fewer bytes, and every alpha samples as 1.
-        const GLenum format = rgb ? GL_RGB : GL_RGBA;
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), image.width, image.height, 0, format, GL_UNSIGNED_BYTE, image.rgba.data());
+    // The pixels here, read from the file again if they were dropped.
+    const core::Image& image = texture->image();
+    const bool rgb = image.channels == 3;
+    if (!uploadable(image.width, image.height) ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * (rgb ? 3 : 4)) {
+        glDeleteTextures(1, &name);
+        if (!boundTextures_.empty()) boundTextures_[0] = 0;
+        return plain();
     }
+    // Rows go up top first, so v = 0 is the image's top row, as the draw list expects. An
+    // opaque picture may come as RGB: a quarter fewer bytes, and every alpha samples as 1.
+    const GLenum format = rgb ? GL_RGB : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), image.width, image.height, 0, format, GL_UNSIGNED_BYTE, image.rgba.data());
     nearest_[name] = false;
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     const core::ImageShape& known = texture->shape();

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -81,10 +80,6 @@ public:
     // Starts what the first frame needs without waiting for the driver, so the GPU compiles
     // while the game loads. Optional: the first frame makes whatever is still missing.
     void prepare();
-    // For a texture decoded elsewhere (core::Texture::decodedElsewhere) and holding no pixels:
-    // the host puts its pixels into the bound GL_TEXTURE_2D itself and says true, or says false
-    // and the renderer reads them from the file.
-    void setImageUploader(std::function<bool(const core::Texture&)> upload) { imageUploader_ = std::move(upload); }
     // Uploads `texture` now rather than at its first draw (nothing without a context).
     void upload(const core::Texture& texture);
     // Draws `list` (see core::Renderer); false when nothing changed or there is no context.
@@ -232,7 +227,6 @@ private:
     std::vector<PixelBox> pieces_, spare_, solidParts_;
     std::vector<uint8_t> units_;  // each quad's texture unit in its batch
     std::unordered_map<unsigned, bool> nearest_;  // uploads whose filter is nearest now
-    std::function<bool(const core::Texture&)> imageUploader_;
     FrameStats stats_;
     size_t uploads_ = 0;
     size_t framesDrawn_ = 0, framesSkipped_ = 0, framesUnchanged_ = 0, framesPartial_ = 0, programBuilds_ = 0;

@@ -94,44 +94,13 @@ TEST(PngFacts, TheShapeChunkAheadOfThePixelsGivesSizeAndShapeAndAnythingUnsoundG
     }
 }
 
-class DecodedElsewhereTest : public EngineTest {};
-
-TEST_F(DecodedElsewhereTest, ANameTheHostDecodesBecomesSizeAndShapeOnlyUntilThePixelsAreAskedFor) {
-    const core::Image image = picture(5, 4, {".....", "..+..", ".##..", "....."});
-    assets.write("host.png", pngWithChunk(assets, image, shapeChunk(core::shapeOf(image))));
-    assets.write("bare.png", readFile(assets / "plain.png"));  // no chunk: decoded here
-    std::vector<std::string> asked;
-    engine->textures().setDecodedElsewhere([&](const std::string& name) {
-        asked.push_back(name);
-        return name != "mine.png";
-    });
-    assets.write("mine.png", pngWithChunk(assets, image, shapeChunk(core::shapeOf(image))));
-
-    struct Case {
-        const char* name;
-        bool elsewhere;
-    };
-    for (const Case& c : {Case{"host.png", true}, Case{"bare.png", false}, Case{"mine.png", false}}) {
-        SCOPED_TRACE(c.name);
-        const auto texture = engine->textures().get(c.name);
-        EXPECT_EQ(texture->decodedElsewhere(), c.elsewhere);
-        EXPECT_EQ(texture->holdsPixels(), !c.elsewhere);
-        EXPECT_FALSE(texture->placeholder());
-        EXPECT_EQ(texture->width(), 5);
-        EXPECT_EQ(texture->height(), 4);
-        EXPECT_EQ(texture->pixelBytes(), size_t(5 * 4 * 4)) << "the budget counts it all the same";
-        EXPECT_EQ(texture->shape(), core::shapeOf(image));
-        // The renderer's fallback: the file's own pixels.
-        EXPECT_TRUE(texture->image().rgba == image.rgba);
-    }
-    EXPECT_EQ(asked, (std::vector<std::string>{"host.png", "bare.png", "mine.png"}));
-}
+class ChunkShapeTest : public EngineTest {};
 
 // The game's own decode takes the shape from the chunk too: looking at every pixel for the largest
 // opaque box costs a start as much as the decode. The chunks below differ from what the pixels
 // say, so only a shape read from the chunk passes; one that gets the opaque flag wrong is not
 // believed.
-TEST_F(DecodedElsewhereTest, APictureDecodedHereTakesItsShapeFromItsChunkUnlessTheChunkIsPlainlyWrong) {
+TEST_F(ChunkShapeTest, APictureDecodedHereTakesItsShapeFromItsChunkUnlessTheChunkIsPlainlyWrong) {
     const core::Image image = picture(5, 4, {".....", "..+..", ".##..", "....."});
     const ImageShape fromPixels = core::shapeOf(image);
     const ImageShape wider{false, {0, 0, 5, 4}, {}, {1, 2, 3, 3}};
@@ -151,7 +120,6 @@ TEST_F(DecodedElsewhereTest, APictureDecodedHereTakesItsShapeFromItsChunkUnlessT
         SCOPED_TRACE(c.name);
         assets.write(c.name, pngWithChunk(assets, c.pixels, shapeChunk(c.chunk)));
         const auto texture = engine->textures().get(c.name);
-        EXPECT_FALSE(texture->decodedElsewhere());
         EXPECT_TRUE(texture->holdsPixels());
         EXPECT_EQ(texture->shape(), c.expected);
     }

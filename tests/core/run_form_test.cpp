@@ -151,7 +151,6 @@ TEST_F(RunFormCacheTest, APictureInTheRunFormIsItsHeaderUntilItsTexelsAreAskedFo
     const auto texture = engine->textures().get("soft.png");
     EXPECT_FALSE(texture->placeholder());
     EXPECT_FALSE(texture->holdsPixels());
-    EXPECT_FALSE(texture->decodedElsewhere());
     EXPECT_EQ(texture->width(), 3);
     EXPECT_EQ(texture->height(), 3);
     EXPECT_EQ(texture->pixelBytes(), size_t(3 * 3 * 4)) << "the budget counts it all the same";
