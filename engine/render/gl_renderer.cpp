@@ -601,19 +601,23 @@ bool GlRenderer::ensureResources() {
     return programs_[ProgramKey{1, true}.slot()].name != 0;
 }
 
+// Any size: ES 2 only samples other sizes than powers of two with clamping and no mipmaps.
+void GlRenderer::bindTexture(unsigned& name, int filter) {
+    if (!name) glGenTextures(1, &name);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (!boundTextures_.empty()) boundTextures_[0] = name;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void GlRenderer::buildTarget() {
     // A new target (or a new size) holds nothing yet.
     historyValid_ = false;
     targetChecked_ = false;
-    if (!targetTexture_) glGenTextures(1, &targetTexture_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, targetTexture_);
-    boundTextures_[0] = targetTexture_;
-    // Copied pixel for pixel: no filtering.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    bindTexture(targetTexture_, GL_NEAREST);  // copied pixel for pixel: no filtering
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, viewportWidth_, viewportHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (!targetFramebuffer_) glGenFramebuffers(1, &targetFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
@@ -723,14 +727,7 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
         const GLenum format = alphaBits > 0 ? GL_RGBA : GL_RGB;
         for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
         }  // earlier errors are not ours to report
-        if (!backdropTexture_) glGenTextures(1, &backdropTexture_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, backdropTexture_);
-        boundTextures_[0] = backdropTexture_;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        bindTexture(backdropTexture_, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
         nearest_[backdropTexture_] = true;
         backdropTiles_.clear();
@@ -828,15 +825,7 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     };
     if (!uploadable(texture->width(), texture->height())) return plain();
     GLuint name = 0;
-    glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Any size: ES 2 only samples other sizes than powers of two with clamping and no mipmaps.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (!boundTextures_.empty()) boundTextures_[0] = name;
+    bindTexture(name, GL_LINEAR);
     // The pixels here, read from the file again if they were dropped.
     const core::Image& image = texture->image();
     const bool rgb = image.channels == 3;

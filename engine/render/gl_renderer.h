@@ -155,6 +155,8 @@ private:
     void emit(size_t quad);
     // The part of `quad` (upright, a texel a pixel, sampled nearest) inside `area`; 0 or 1 quads.
     size_t emitCut(size_t quad, const PixelBox& area, float sx, float sy);
+    // Binds `name` (made first if 0) to unit 0, clamped, filtered by `filter`.
+    void bindTexture(unsigned& name, int filter);
     void buildTarget();
     bool ensureTarget();  // built and known to be complete
     void forgetTarget();
