@@ -8,34 +8,21 @@
 // FOCUS: only samples under the first function whose "name file:line" starts with it, e.g.
 // 'main shape-puzzle.wasm'; EXCLUDE: a pattern of functions under it to leave out;
 // N: how many rows (40).
-import {profiledPage} from './profiled_page.mjs';
+import {afterTheStart as after, profileStart, profiledPage} from './profiled_page.mjs';
 
 const siteDir = process.argv[2];
 const kind = process.argv[3] || 'warm';
 const rows = +(process.env.N || 40);
 const {server, browser, context, page, ready} = await profiledPage(siteDir, kind);
 try {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', {interval: 50});
-  await cdp.send('Profiler.start');
-  await page.goto(server.url, {waitUntil: 'load'});
-  await ready();
-  const {profile} = await cdp.send('Profiler.stop');
-  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-  const parent = new Map();
-  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const {profile, stack} = await profileStart(page, server.url, ready);
   const label = (n) => `${n.callFrame.functionName || '(anonymous)'} ${n.callFrame.url.replace(/^.*\//, '')}:${n.callFrame.lineNumber}`;
-  const stack = (n) => { const s = []; for (let id = n.id; id; id = parent.get(id)) s.push(byId.get(id)); return s; };
-  // The start ends where the main loop's first frame, or the page's work after the first frame, begins.
-  // (a lambda handed to the runtime as a callback, such as the sounds' decode, runs after it too)
-  const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$|::\$_\d+::__invoke\(/;
   const exclude = process.env.EXCLUDE ? new RegExp(process.env.EXCLUDE) : null;
   const self = {}, total = {};
   let busy = 0;
   for (let i = 0; i < profile.samples.length; ++i) {
-    const n = byId.get(profile.samples[i]);
-    const s = stack(n);
+    const s = stack(i);
+    const n = s[0];
     if (s.some((m) => after.test(m.callFrame.functionName))) break;
     if (/^\((idle|program)\)$/.test(n.callFrame.functionName)) continue;
     const ms = (profile.timeDeltas[i + 1] || 0) / 1000;

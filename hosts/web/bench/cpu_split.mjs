@@ -5,32 +5,21 @@
 // start, so read the shares. Not a gate. The runtime's kinds are told apart by its function names,
 // so profile a build-web configured with -DSHAPE_WEB_CLOSURE=OFF (the closure pass renames them).
 // node cpu_split.mjs [RUNS [warm|cold [SITE_DIR...]]]   DETAIL=1: the runtime's rows by entry.
-import {profiledPage} from './profiled_page.mjs';
+import {afterTheStart as after, profileStart, profiledPage} from './profiled_page.mjs';
 
 const runs = +(process.argv[2] || 5);
 const kind = process.argv[3] || 'warm';
 const sites = process.argv.slice(4);
 if (!sites.length) sites.push(undefined);
-const after = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$|::\$_\d+::__invoke\(/;
 const fs = /^(___syscall_|_fd_|staticInit|writeFile|mkdir|mkdirTree|writeAsset|writePackage|readFile|analyzePath|lookupPath|doStat|createDefault|mount|createDataFile)/;
 
 async function once(site) {
   const {server, browser, context, page, ready} = await profiledPage(site, kind);
   try {
-    const cdp = await page.createCDPSession();
-    await cdp.send('Profiler.enable');
-    await cdp.send('Profiler.setSamplingInterval', {interval: 50});
-    await cdp.send('Profiler.start');
-    await page.goto(server.url, {waitUntil: 'load'});
-    await ready();
-    const {profile} = await cdp.send('Profiler.stop');
-    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-    const parent = new Map();
-    for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+    const {profile, stack} = await profileStart(page, server.url, ready);
     const kinds = {};
     for (let i = 0; i < profile.samples.length; ++i) {
-      const s = [];
-      for (let id = profile.samples[i]; id; id = parent.get(id)) s.push(byId.get(id).callFrame);
+      const s = stack(i).map((n) => n.callFrame);
       if (s.some((f) => after.test(f.functionName))) break;
       const f = s[0];
       if (/^\((idle|program|root|garbage collector)\)$/.test(f.functionName)) continue;

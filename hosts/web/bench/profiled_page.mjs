@@ -1,6 +1,7 @@
 // The page both profilers look at: a tab of 1024 × 768 on the served site, and for a warm start
 // one visit first, until the service worker controls the page, so that the next visit is a reload
-// through it. `ready()` waits for the game's first frame.
+// through it. `ready()` waits for the game's first frame. Also one start under V8's sampling
+// profiler, and where such a start ends.
 import {launch, serve} from '../tests/browser.mjs';
 
 export async function profiledPage(siteDir, kind) {
@@ -27,4 +28,30 @@ async function open(server, browser, kind) {
     await page.goto('about:blank');
   }
   return {server, browser, context, page, ready};
+}
+
+// The start ends where the main loop's first frame, or the page's work after the first frame,
+// begins (a lambda handed to the runtime as a callback, such as the sounds' decode, runs after it
+// too).
+export const afterTheStart = /^(Browser_mainLoop_runner|restChunk|preloadSounds|_webAudioPreload|furnish)$|::\$_\d+::__invoke\(/;
+
+// One start of `page` at `url` under the profiler, until `ready()`: the profile, and
+// `stack(i)`, sample i's stack of profile nodes, the sampled one first.
+export async function profileStart(page, url, ready) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', {interval: 50});
+  await cdp.send('Profiler.start');
+  await page.goto(url, {waitUntil: 'load'});
+  await ready();
+  const {profile} = await cdp.send('Profiler.stop');
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map();
+  for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+  const stack = (i) => {
+    const s = [];
+    for (let id = profile.samples[i]; id; id = parent.get(id)) s.push(byId.get(id));
+    return s;
+  };
+  return {profile, stack};
 }
