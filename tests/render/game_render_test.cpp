@@ -374,6 +374,23 @@ protected:
         }
     }
 
+    // Level 2's first piece carried to (600, 300) in `steps` checked frames, let go, and 30 more
+    // frames as it goes back to the panel.
+    void carryAPieceOnLevel2(int steps) {
+        startLevel(2);
+        frames(90);
+        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+        const core::Vec2 from = level.pieces[0]->position(), to{600, 300};
+        touch(core::TouchPhase::Began, from);
+        for (int i = 1; i <= steps; ++i) {
+            const float t = float(i) / float(steps);
+            touch(core::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            checkedFrames(1);
+        }
+        touch(core::TouchPhase::Ended, to);
+        checkedFrames(30);
+    }
+
     void expectSame(const core::Image& got, const core::Image& whole, const std::string& what) {
         if (got.rgba == whole.rgba) return;
         size_t at = 0;
@@ -417,18 +434,7 @@ TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
     }
     {
         SCOPED_TRACE("level 2: a piece carried across the board");
-        startLevel(2);
-        frames(90);
-        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
-        const core::Vec2 from = level.pieces[0]->position(), to{600, 300};
-        touch(core::TouchPhase::Began, from);
-        for (int i = 1; i <= 40; ++i) {
-            const float t = float(i) / 40;
-            touch(core::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-            checkedFrames(1);
-        }
-        touch(core::TouchPhase::Ended, to);
-        checkedFrames(30);  // back to the panel
+        carryAPieceOnLevel2(40);
     }
     {
         SCOPED_TRACE("level 6: the last burst, then balloons");
@@ -505,18 +511,7 @@ TEST_P(StretchedRedraw, FramesDrawnOverTheBackdropShowWhatWholeOnesShow) {
     }
     {
         SCOPED_TRACE("level 2: a piece carried across the board and let go");
-        startLevel(2);
-        frames(90);
-        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
-        const core::Vec2 from = level.pieces[0]->position(), to{600, 300};
-        touch(core::TouchPhase::Began, from);
-        for (int i = 1; i <= 30; ++i) {
-            const float t = float(i) / 30;
-            touch(core::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-            checkedFrames(1);
-        }
-        touch(core::TouchPhase::Ended, to);
-        checkedFrames(30);
+        carryAPieceOnLevel2(30);
     }
     {
         SCOPED_TRACE("level 6: placed, the bursts and balloons");
