@@ -110,7 +110,6 @@ struct Page {
     std::vector<std::shared_ptr<core::Texture>> warm;
     bool soundsDue = false;  // the rest's sounds are in, to be decoded after the next frame
     bool sizeChanged = false;
-    bool listening = false;  // the page's events registered (listenToThePage)
     bool ended = false;
     int width = 0, height = 0;  // canvas pixels
     double pixelsPerCss = 1;
@@ -511,8 +510,6 @@ void preloadSounds() {
 // start a millisecond or two, and until the first frame the canvas is hidden, with nothing to
 // press. What changed meanwhile (the tab hidden, a new size, the context lost) is taken in here.
 void listenToThePage() {
-    if (page->listening) return;
-    page->listening = true;
     // Pointer Events where the browser has them (page/pointer.js), else touch and mouse events.
     if (!EM_ASM_INT({ return Module.shapePointers ? 1 : 0; })) {
         emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
