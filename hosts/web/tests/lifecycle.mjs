@@ -52,6 +52,24 @@ await run('web lifecycle', async ({server, browser}) => {
     if (Math.abs(before.data[i] - after.data[i]) + Math.abs(before.data[i + 1] - after.data[i + 1]) > 48) ++off;
   check(off / (before.width * before.height) < 0.01, `after a lost context ${off} pixels differ`);
 
+  // Leaving gives the context up as the navigation starts (page/index.html); a navigation
+  // called off (here a 204) gives it back, and the same picture is drawn again.
+  await page.setRequestInterception(true);
+  const calledOff = (request) => (request.url().endsWith('/called-off') ? request.respond({status: 204}) : request.continue());
+  page.on('request', calledOff);
+  await evaluate(page, 'window.shapeLostAt = null, document.getElementById("canvas").addEventListener("webglcontextlost", () => { window.shapeLostAt = performance.now(); }), location.href = "called-off"');
+  await waitFor(page, 'window.shapeLostAt !== null', 'the context given up on leaving', 8000);
+  await waitFor(page, '!document.getElementById("canvas").getContext("webgl").isContextLost()', 'the context back once the navigation was called off', 8000);
+  page.off('request', calledOff);
+  await page.setRequestInterception(false);
+  check(!page.url().endsWith('called-off'), `the page left for ${page.url()}`);
+  await nextFrames(page);
+  const stayed = PNG.sync.read(await page.screenshot());
+  off = 0;
+  for (let i = 0; i < before.data.length; i += 4)
+    if (Math.abs(before.data[i] - stayed.data[i]) + Math.abs(before.data[i + 1] - stayed.data[i + 1]) > 48) ++off;
+  check(off / (before.width * before.height) < 0.01, `after a navigation called off ${off} pixels differ`);
+
   // A smaller window at ratio 1.5: a new surface of the new size, and a tap on the drawn
   // level 5 button opens level 5.
   await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1.5, hasTouch: true});
