@@ -56,8 +56,11 @@ struct SubBufferPresenter::X11 {
     PFNGLXCOPYSUBBUFFERMESAPROC copy;
 
     // The window's latest size in the events that arrived and SDL has not taken yet, when one
-    // of them is not `drawn`. Reads what the socket holds but never waits for the X server.
+    // of them is not `drawn`. Never waits for the X server.
     std::optional<PixelSize> newSize(PixelSize drawn) const {
+        // Reading a reply moves every event sent before it into Xlib's queue: with the queue
+        // empty, no size the driver took can be waiting, and no system call is needed to know.
+        if (XEventsQueued(display, QueuedAlready) == 0) return std::nullopt;
         QueuedSizes sizes{window, drawn, false, std::nullopt};
         XEvent unused;
         XCheckIfEvent(display, &unused, noteSize, reinterpret_cast<XPointer>(&sizes));
