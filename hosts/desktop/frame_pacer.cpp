@@ -15,4 +15,15 @@ void FramePacer::waitForNextFrame(double interval) {
     due_ += interval;
 }
 
+bool FramePacer::waitPastNextFrame(double interval, const std::function<bool(double)>& waitForInput) {
+    const double now = now_();
+    if (!known_ || now + kTolerance >= due_ || waitForInput(due_ + interval - now)) {
+        waitForNextFrame(interval);
+        return false;
+    }
+    // The frame after the next is due now; the grid goes on from it.
+    due_ += 2 * interval;
+    return true;
+}
+
 }  // namespace host

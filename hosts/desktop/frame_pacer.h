@@ -17,6 +17,12 @@ public:
     // When the frame (or a swap waiting for the display) took up to about the due time
     // already, the grid starts again from now: vsync at the display's rate is pacing us.
     void waitForNextFrame(double interval);
+    // For a next frame that would show nothing new unless input comes: `waitForInput(seconds)`
+    // waits up to that long and says whether input came. Without input, the wait runs on to
+    // the frame after the next, which is then due, and this returns true: the host steps the
+    // next frame, undrawn, before it. With input, or when the next frame is due already, this
+    // returns false at the next frame's time as waitForNextFrame does. One wake-up either way.
+    bool waitPastNextFrame(double interval, const std::function<bool(double)>& waitForInput);
     // The grid is unknown again (after the background): the next wait starts a new one.
     void restart() { due_ = 0; known_ = false; }
 

@@ -22,6 +22,7 @@
 #include "hosts/common/game_start.h"
 #include "sub_buffer_present.h"
 #include "window_input.h"
+#include "x11_input_wait.h"
 
 namespace host {
 namespace {
@@ -195,6 +196,7 @@ int runWindow(const Options& given) {
         bool quit = false;
         const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
+        const std::unique_ptr<X11InputWait> inputWait = X11InputWait::make(video.window);
         FramePacer pacer([&] { return double(SDL_GetPerformanceCounter()) / ticksPerSecond; },
                          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
         while (!quit && !engine.ended()) {
@@ -245,8 +247,19 @@ int runWindow(const Options& given) {
             // A frame that looks like the last one draws nothing and is not presented.
             if (engine.frame(frameStep(double(now - last) / ticksPerSecond, engine.frameInterval()), draw)) present();
             last = now;
-            // Frames fall due on a grid of the frame interval, presented or not.
-            pacer.waitForNextFrame(engine.frameInterval());
+            // Frames fall due on a grid of the frame interval, presented or not. A next frame
+            // that would show nothing new unless input comes is waited through and stepped,
+            // undrawn, when the one after it falls due: the game steps every frame as before,
+            // the picture is the same, and the thread wakes once for the two.
+            const double interval = engine.frameInterval();
+            const bool passOver = inputWait && !engine.ended() && !engine.resting() && !input.inBackground() &&
+                                  engine.nothingNewToShow();
+            if (!passOver) {
+                pacer.waitForNextFrame(interval);
+            } else if (pacer.waitPastNextFrame(interval, [&](double s) { return inputWait->waitForInput(s); })) {
+                last += Uint64(interval * ticksPerSecond);  // its own time, as a frame of its own measures it
+                if (engine.frame(interval, false)) present();  // a rest that begins is drawn
+            }
         }
         // Closing the window is a clean end: what the player won is on disk.
         engine.settings().flush();

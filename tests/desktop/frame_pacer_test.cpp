@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,6 +62,53 @@ TEST(FramePacer, AfterARestartTheGridStartsAgainFromTheNextFrame) {
     clock.now += 0.002;
     clock.pacer.waitForNextFrame(kInterval);
     EXPECT_NEAR(clock.now, start + kInterval, 1e-9);
+}
+
+// A frame with nothing new to show is waited through to the one after it, in one wait that
+// input ends; the grid is the same as if each frame had had its own wait.
+TEST(FramePacer, AFramePassedOverTakesOneWaitThatInputCutsShort) {
+    struct Case {
+        const char* name;
+        double work;                  // seconds the frame took before the wait
+        std::optional<double> input;  // when input comes, after the wait begins
+        bool passedOver;
+        double wokenAt;               // since the frame began, on the grid
+        size_t inputWaits;
+    };
+    const Case cases[] = {
+        {"no input: woken at the frame after the next", 0.004, std::nullopt, true, 2 * kInterval, 1},
+        {"input before the next frame: woken at it", 0.004, 0.005, false, kInterval, 1},
+        {"input after the next frame's time: woken by it, the grid starts there", 0.004, 0.015, false, 0.019, 1},
+        {"the next frame is due already: no wait for input", kInterval - 0.0002, std::nullopt, false, kInterval - 0.0002, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        clock.pacer.waitForNextFrame(kInterval);
+        clock.now += 0.001;
+        clock.pacer.waitForNextFrame(kInterval);  // on the grid
+        const double frame = clock.now;
+        clock.now += c.work;
+        size_t waits = 0;
+        const bool passed = clock.pacer.waitPastNextFrame(kInterval, [&](double seconds) {
+            ++waits;
+            EXPECT_NEAR(clock.now + seconds, frame + 2 * kInterval, 1e-9) << "waits up to the frame after the next";
+            if (c.input && *c.input < seconds) {
+                clock.now += *c.input;
+                return true;
+            }
+            clock.now += seconds;
+            return false;
+        });
+        EXPECT_EQ(passed, c.passedOver);
+        EXPECT_EQ(waits, c.inputWaits);
+        EXPECT_NEAR(clock.now, frame + c.wokenAt, 1e-9);
+        // The next frame follows one interval on, on the same grid.
+        const double woken = clock.now;
+        clock.now += 0.002;
+        clock.pacer.waitForNextFrame(kInterval);
+        EXPECT_NEAR(clock.now, woken + kInterval, 1e-9);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The real window on a virtual X server (Xvfb), drawn by the software GL driver and presented
 // area by area (hosts/desktop/sub_buffer_present.h). Resized over and over while it draws, it
 // must end up showing exactly what a whole redraw of the same screen shows, and what the
-// script driver draws at that size.
+// script driver draws at that size. And the wait that lets a frame pass must end for any input
+// (hosts/desktop/x11_input_wait.h).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "engine/render/damage.h"
 #include "tests/support/child_process.h"
 #include "hosts/desktop/sub_buffer_present.h"
+#include "hosts/desktop/x11_input_wait.h"
 #include "engine/core/texture.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the names above.
@@ -168,6 +171,67 @@ Rgb rgbOf(const core::Image& image) {
 }
 
 bool haveTools() { return runToEnd({"sh", "-c", "command -v Xvfb && command -v xdotool"}) == 0; }
+
+// The wait a frame with nothing new passes in: whatever input waits for the game ends it, on
+// the socket or already read into a queue; with nothing there it lasts its time.
+TEST(WindowInputWait, AnyInputWaitingForTheGameEndsTheWaitAndNothingElse) {
+    if (!haveTools()) GTEST_SKIP() << "needs Xvfb (tools/bootstrap.sh installs it)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("wait", 0, 0, 320, 240, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window) << SDL_GetError();
+    {
+        const auto wait = host::X11InputWait::make(window);
+        ASSERT_TRUE(wait);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+        Display* game = info.info.x11.display;
+        const Window target = info.info.x11.window;
+        // An event from another client, as the X server delivers a key or a pointer's motion.
+        auto send = [&] {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = target;
+            e.xclient.message_type = XInternAtom(display.x(), "WAIT_TEST", False);
+            e.xclient.format = 32;
+            XSendEvent(display.x(), target, False, 0, &e);
+            XSync(display.x(), False);
+        };
+        auto takeAll = [&] {
+            XSync(game, False);  // what the window's own requests bring has come
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        };
+        struct Case {
+            const char* name;
+            std::function<void()> before;
+            double seconds;
+            bool ended;
+        };
+        const Case cases[] = {
+            {"nothing waits", [] {}, 0.03, false},
+            {"an event on the socket", send, 5, true},
+            {"an event read into Xlib's queue, the socket empty", [&] { send(), XSync(game, False); }, 0.03, true},
+            {"an event in SDL's queue", [] {
+                 SDL_Event e{};
+                 e.type = SDL_USEREVENT;
+                 SDL_PushEvent(&e);
+             }, 0.03, true},
+            {"all taken again", [] {}, 0.03, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            takeAll();
+            c.before();
+            EXPECT_EQ(wait->waitForInput(c.seconds), c.ended);
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 // The presenter on its own, in a GLX window as the host makes it: a frame drawn at a size the
 // window no longer has goes out whole, and the host hears the size of now, as soon as its
