@@ -22,6 +22,7 @@ EGLSurface eglGetCurrentSurface(EGLint) { return EGL_NO_SURFACE; }
 EGLBoolean eglSurfaceAttrib(EGLDisplay, EGLSurface, EGLint, EGLint) { return EGL_FALSE; }
 EGLBoolean eglQuerySurface(EGLDisplay, EGLSurface, EGLint, EGLint*) { return EGL_FALSE; }
 EGLint eglGetError() { return EGL_SUCCESS; }
+__eglMustCastToProperFunctionPointerType eglGetProcAddress(const char*) { return nullptr; }
 
 void glActiveTexture(GLenum) { ++gCalls; }
 void glAttachShader(GLuint, GLuint) { ++gCalls; }
@@ -57,6 +58,8 @@ void glGenBuffers(GLsizei n, GLuint* out) { ++gCalls;
 }
 void glCopyTexSubImage2D(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei) { ++gCalls; }
 GLenum glGetError() { ++gCalls; return GL_NO_ERROR; }
+// An ES 2 context, as far as anyone asks: no version string, no extensions.
+const GLubyte* glGetString(GLenum) { ++gCalls; return nullptr; }
 void glGenTextures(GLsizei n, GLuint* out) { ++gCalls;
     for (GLsizei i = 0; i < n; ++i) out[i] = gNames++;
 }

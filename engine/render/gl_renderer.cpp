@@ -33,7 +33,9 @@
 // same layers have lain still for two drawn frames, a 64 × 64 tile at a time as areas first
 // reach it: the layers are drawn on the surface itself there and the texture takes those very
 // pixels (a software rasteriser may blend a texture's pixels and the window's one step apart),
-// and the frame's areas grow to whole tiles so that it draws over all of them again.
+// and the frame's areas grow to whole tiles so that it draws over all of them again. Where
+// the context has framebuffer blits (ES 3), its parts in free areas are copied out by blits, not
+// drawn: a software rasteriser copies rows of memory instead of shading a fragment a pixel.
 //
 // A surface keeps its pixels from one frame to the next when the host says so
 // (setSurfaceKeepsPixels): a pbuffer, an EGL window surface with EGL_BUFFER_PRESERVED (see
@@ -52,6 +54,7 @@
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <array>
@@ -149,6 +152,10 @@ constexpr int kBackdropTile = 64;
 constexpr int64_t kBackdropMaxPixels = int64_t(1) << 23;
 // The area of passes that compose part of the backdrop, ahead of the frame's own.
 constexpr int kComposing = -2;
+
+// ES 3's framebuffer blit, found at run time: an ES 2 context (WebGL 1) has none.
+using BlitFramebuffer = void(GL_APIENTRY*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;  // GL_READ/DRAW_FRAMEBUFFER
 
 // Blending off, as a blend state of its own.
 constexpr core::BlendMode kNoBlend{GL_ONE, GL_ZERO};
@@ -388,6 +395,7 @@ GlRenderer::~GlRenderer() {
         if (targetFramebuffer_) glDeleteFramebuffers(1, &targetFramebuffer_);
         if (targetTexture_) glDeleteTextures(1, &targetTexture_);
         if (backdropTexture_) glDeleteTextures(1, &backdropTexture_);
+        if (backdropFramebuffer_) glDeleteFramebuffers(1, &backdropFramebuffer_);
     }
     *namesValid_ = false;
 }
@@ -423,8 +431,16 @@ void GlRenderer::forgetTarget() {
     historyValid_ = false;
 }
 
+void GlRenderer::setBackdropBlits(bool allowed) {
+    if (allowed == blitsAllowed_) return;
+    blitsAllowed_ = allowed;
+    // Made again, with the channels and rows that the new way of copying it wants.
+    backdropQuads_.clear();
+    backdropWidth_ = backdropHeight_ = 0;
+}
+
 void GlRenderer::forgetBackdrop() {
-    backdropTexture_ = 0;
+    backdropTexture_ = backdropFramebuffer_ = 0;
     backdropWidth_ = backdropHeight_ = 0;
     backdropFailed_ = false;
     backdropQuads_.clear();
@@ -500,6 +516,15 @@ void GlRenderer::makePrograms() {
     textureUnits_ = std::clamp(int(units), 1, kMaxBatchTextures);
     programsMade_ = true;
     ++programBuilds_;
+    blitFramebuffer_ = nullptr;
+    bgraTextures_ = false;
+#ifndef __EMSCRIPTEN__
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version && std::strncmp(version, "OpenGL ES ", 10) == 0 && version[10] >= '3' && version[10] <= '9')
+        blitFramebuffer_ = reinterpret_cast<void*>(eglGetProcAddress("glBlitFramebuffer"));
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    bgraTextures_ = extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888");
+#endif
     // The one-texture programs draw most of every frame; the others come as batches need them.
     buildProgram({1, true});
     buildProgram({1, false});
@@ -720,27 +745,10 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
 
     // Its texture, at the surface's size, with the surface's channels: it takes the surface's
     // own pixels, so that it holds exactly what the layers give there.
+    if (toTarget) drawnFramebuffer_ = int(targetFramebuffer_);
+    else glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawnFramebuffer_);
+    if (!makeBackdrop(viewportWidth_, viewportHeight_, toTarget)) return 0;
     const int w = viewportWidth_, h = viewportHeight_;
-    if (!backdropTexture_ || backdropWidth_ != w || backdropHeight_ != h) {
-        GLint alphaBits = 8;
-        if (!toTarget) glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-        const GLenum format = alphaBits > 0 ? GL_RGBA : GL_RGB;
-        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-        }  // earlier errors are not ours to report
-        bindTexture(backdropTexture_, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-        nearest_[backdropTexture_] = true;
-        backdropTiles_.clear();
-        if (glGetError() != GL_NO_ERROR) {  // no room for it
-            glDeleteTextures(1, &backdropTexture_);
-            boundTextures_[0] = 0;
-            nearest_.erase(backdropTexture_);
-            backdropTexture_ = 0;
-            backdropFailed_ = true;
-            return 0;
-        }
-        backdropWidth_ = w, backdropHeight_ = h;
-    }
 
     // The tiles the frame's areas reach that it does not hold yet, as boxes of whole tiles.
     const int tilesX = (w + kBackdropTile - 1) / kBackdropTile, tilesY = (h + kBackdropTile - 1) / kBackdropTile;
@@ -791,6 +799,71 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
     }
     for (const PixelBox& box : composed_) stats_.backdropFilled += box.area();
     return top;
+}
+
+bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
+    if (backdropTexture_ && backdropWidth_ == w && backdropHeight_ == h) return true;
+    GLint alphaBits = 8;
+    if (!toTarget) glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    const GLenum plain = alphaBits > 0 ? GL_RGBA : GL_RGB;
+    // Where the context has blits, its parts are copied out by them: rows of memory, where a
+    // drawn quad costs a software rasteriser a shaded fragment a pixel. A window's rows are
+    // kept top first and in BGRA by Mesa, so for one it keeps its rows so too (a mirrored blit
+    // is still an exact copy on any driver), and the copy needs no conversion.
+    const bool blits = blitFramebuffer_ && blitsAllowed_;
+    backdropMirrored_ = blits && !toTarget && drawnFramebuffer_ == 0;
+    const GLenum format = backdropMirrored_ && bgraTextures_ ? GL_BGRA_EXT : plain;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }  // earlier errors are not ours to report
+    bindTexture(backdropTexture_, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    nearest_[backdropTexture_] = true;
+    backdropTiles_.clear();
+    bool failed = glGetError() != GL_NO_ERROR;
+    if (!failed && blits) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (!backdropFramebuffer_) glGenFramebuffers(1, &backdropFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, backdropFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backdropTexture_, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+        if (!complete) {  // drawn as a quad after all, with the surface's rows and channels
+            glDeleteFramebuffers(1, &backdropFramebuffer_);
+            backdropFramebuffer_ = 0;
+            backdropMirrored_ = false;
+            if (format != plain) glTexImage2D(GL_TEXTURE_2D, 0, GLint(plain), w, h, 0, plain, GL_UNSIGNED_BYTE, nullptr);
+            failed = glGetError() != GL_NO_ERROR;
+        }
+    } else if (backdropFramebuffer_) {
+        glDeleteFramebuffers(1, &backdropFramebuffer_);
+        backdropFramebuffer_ = 0;
+    }
+    if (failed) {  // no room for it
+        if (backdropFramebuffer_) glDeleteFramebuffers(1, &backdropFramebuffer_);
+        glDeleteTextures(1, &backdropTexture_);
+        boundTextures_[0] = 0;
+        nearest_.erase(backdropTexture_);
+        backdropTexture_ = backdropFramebuffer_ = 0;
+        backdropFailed_ = true;
+        return false;
+    }
+    backdropWidth_ = w, backdropHeight_ = h;
+    return true;
+}
+
+void GlRenderer::blitBackdrop(std::span<const PixelBox> boxes, bool in) {
+    const auto blit = reinterpret_cast<BlitFramebuffer>(blitFramebuffer_);
+    const auto drawn = GLuint(drawnFramebuffer_);
+    glBindFramebuffer(kReadFramebuffer, in ? drawn : backdropFramebuffer_);
+    glBindFramebuffer(kDrawFramebuffer, in ? backdropFramebuffer_ : drawn);
+    for (const PixelBox& b : boxes) {
+        // The box's rows as the backdrop keeps them.
+        const int y0 = backdropMirrored_ ? backdropHeight_ - b.y0 : b.y0, y1 = backdropMirrored_ ? backdropHeight_ - b.y1 : b.y1;
+        if (in) blit(b.x0, b.y0, b.x1, b.y1, b.x0, y0, b.x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        else blit(b.x0, y0, b.x1, y1, b.x0, b.y0, b.x1, b.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawn);
 }
 
 void GlRenderer::upload(const core::Texture& texture) {
@@ -1181,7 +1254,10 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
     vertices_.reserve((current_.size() - first) * 4);
     passes_.clear();
     composed_.clear();
+    backdropBlits_.clear();
     const size_t backdropAt = whole ? 0 : takeBackdrop(list, first, clear, unchanged, useTarget);
+    // In free areas its parts go out by blits, ahead of every quad (it is the lowest of them).
+    const bool blitsBackdrop = backdropAt && backdropFramebuffer_;
     const bool composing = !composed_.empty();
     const bool clearComposed = clear;
     Drawn underBackdrop;
@@ -1191,7 +1267,9 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         const float w = list.designSize.width, h = list.designSize.height;
         d = {};
         d.corners = {core::Vec2{0, 0}, {w, 0}, {0, h}, {w, h}};
-        d.uv = {core::Vec2{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // its rows from the bottom, as drawn
+        // Its rows from the bottom, as drawn, or top first where it keeps them so.
+        d.uv = backdropMirrored_ ? std::array<core::Vec2, 4>{core::Vec2{0, 1}, {1, 1}, {0, 0}, {1, 0}}
+                                 : std::array<core::Vec2, 4>{core::Vec2{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         d.color = kWhite;
         d.blend = kNoBlend;
         d.texture = backdropTexture_;
@@ -1267,6 +1345,9 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                             spare_.clear();
                             subtract(p, d.solid, spare_);
                             for (const PixelBox& rest : spare_) pass.quads += emitCut(i, rest, sx, sy);
+                        } else if (blitsBackdrop && i + 1 == backdropAt) {
+                            const PixelBox part = p.clipped({0, 0, viewportWidth_, viewportHeight_});
+                            if (!part.empty()) backdropBlits_.push_back(part);
                         } else {
                             pass.quads += emitCut(i, p, sx, sy);
                         }
@@ -1362,11 +1443,18 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                 glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
                 flush(passes_[next], projection, windowStart);
             }
-            bindTexture(0, backdropTexture_);
-            for (const PixelBox& box : composed_)
-                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            if (backdropFramebuffer_) {
+                glDisable(GL_SCISSOR_TEST);  // it would clip blits too
+                blitBackdrop(composed_, true);
+            } else {
+                bindTexture(0, backdropTexture_);
+                for (const PixelBox& box : composed_)
+                    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            }
         }
         glDisable(GL_SCISSOR_TEST);
+        if (!backdropBlits_.empty()) blitBackdrop(backdropBlits_, false);
+        stats_.backdropBlits = backdropBlits_.size();
         for (; next < passes_.size() && passes_[next].area < 0; ++next) flush(passes_[next], projection, windowStart);
         glEnable(GL_SCISSOR_TEST);
         for (size_t a = 0; a < areas.size(); ++a) {

@@ -34,6 +34,7 @@ struct FrameStats {
     size_t underSolid = 0;    // parts of images left out there under a later image's solid part
     size_t backdrop = 0;         // quads drawn as one copy of the backdrop (0: none)
     int64_t backdropFilled = 0;  // pixels the backdrop took in this frame
+    size_t backdropBlits = 0;    // parts of it copied by framebuffer blits instead of drawn
 };
 
 
@@ -101,6 +102,9 @@ public:
     size_t framesPartial() const { return framesPartial_; }
     // Times the shader programs were made afresh: the first frame or prepare, then each new context.
     size_t programBuilds() const { return programBuilds_; }
+    // Whether the backdrop may be copied by framebuffer blits where the context has them (on by
+    // default; off draws it as a quad everywhere, as an ES 2 context does).
+    void setBackdropBlits(bool allowed);
 
     // True when a GL context is current and the host has not said otherwise.
     bool canDraw() const;
@@ -164,6 +168,11 @@ private:
     // Where the frame's own batches begin when the backdrop stands in for the layers from
     // `first` up to there (0: it does not), with passes that compose the tiles it still needs.
     size_t takeBackdrop(const core::DrawList& list, size_t first, bool clear, size_t unchanged, bool toTarget);
+    // Its texture at the surface's size, and its framebuffer where it is copied by blits; false
+    // when there is no room for it.
+    bool makeBackdrop(int width, int height, bool toTarget);
+    // Copies `boxes` of the drawn framebuffer into the backdrop (`in`) or back out of it.
+    void blitBackdrop(std::span<const PixelBox> boxes, bool in);
     void forgetBackdrop();
 
     ContextProbe currentContext_;
@@ -201,6 +210,13 @@ private:
     unsigned backdropTexture_ = 0;
     int backdropWidth_ = 0, backdropHeight_ = 0;
     bool backdropFailed_ = false;  // no room for it here
+    void* blitFramebuffer_ = nullptr;  // the context's glBlitFramebuffer (ES 3), else null
+    bool bgraTextures_ = false;        // GL_EXT_texture_format_BGRA8888
+    bool blitsAllowed_ = true;
+    unsigned backdropFramebuffer_ = 0;  // the texture's, when it is copied by blits
+    int drawnFramebuffer_ = 0;          // the framebuffer the frame is drawn into
+    bool backdropMirrored_ = false;     // its rows top first, as the window's own are kept
+    std::vector<PixelBox> backdropBlits_;  // this frame's parts of it in free areas
     std::vector<Drawn> backdropQuads_;  // quads [0, size) of the list, as drawn into it
     size_t backdropFirst_ = 0;          // the first of them drawn (the others are hidden)
     core::Size backdropDesign_{};

@@ -356,6 +356,7 @@ protected:
             const bool backdrop = r.framesPartial() > before && r.lastFrame().backdrop > 0;
             onBackdrop += backdrop;
             composing += backdrop && r.lastFrame().backdropFilled > 0;
+            blitted += backdrop && r.lastFrame().backdropBlits > 0;
             if (i % every || !draw) continue;
             const core::Image got = surface.read();
             r.forgetFrame();
@@ -417,6 +418,7 @@ protected:
     int64_t heldPixels = 0, gridPixels = 0;  // drawn off and on the idle motions' grid
     int onBackdrop = 0;   // partial frames drawing the backdrop's copy, and of those the ones composing part of it
     int composing = 0;
+    int blitted = 0;  // of those, the ones copying its parts by blits
 };
 
 TEST_P(Redraw, PartialFramesShowWhatWholeOnesShowOnEveryScreen) {
@@ -494,7 +496,8 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, Redraw, ::testing::Bool(), [](const auto& inf
 });
 
 // A wide window: every image is stretched, and what lies still under the moving pieces is
-// drawn as one copy of the backdrop composed once.
+// drawn as one copy of the backdrop composed once. This context (ES 3) copies its parts by
+// blits; an ES 2 one draws them as quads, as with blits turned off.
 class StretchedRedraw : public Redraw {
 protected:
     StretchedRedraw() : Redraw(1366, 768) {}
@@ -522,8 +525,25 @@ TEST_P(StretchedRedraw, FramesDrawnOverTheBackdropShowWhatWholeOnesShow) {
     }
     EXPECT_GT(onBackdrop, partial / 2) << "most partial frames draw over the backdrop";
     EXPECT_GT(onBackdrop, 4 * composing) << "it is composed once, not every frame: " << composing << " of " << onBackdrop;
+    EXPECT_GT(blitted, onBackdrop / 2) << "most of them copy it by blits";
     std::cout << checked << " frames compared, " << partial << " partial, " << onBackdrop << " over the backdrop, "
-              << composing << " composing some of it\n";
+              << composing << " composing some of it, " << blitted << " blitting it\n";
+}
+
+TEST_P(StretchedRedraw, WithoutBlitsTheBackdropDrawnAsAQuadShowsWhatWholeFramesShow) {
+    surface.renderer->setBackdropBlits(false);
+    for (int n : {1, 12}) {
+        SCOPED_TRACE("level " + std::to_string(n) + ": the pieces rock, drawn every second frame");
+        startLevel(n);
+        frames(60);
+        checkedFrames(60, 1, true);
+    }
+    {
+        SCOPED_TRACE("level 2: a piece carried across the board and let go");
+        carryAPieceOnLevel2(30);
+    }
+    EXPECT_GT(onBackdrop, partial / 2) << "most partial frames draw over the backdrop";
+    EXPECT_EQ(blitted, 0) << "with blits off it is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, StretchedRedraw, ::testing::Bool(), [](const auto& info) {
