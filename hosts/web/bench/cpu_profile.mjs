@@ -13,9 +13,9 @@ import {afterTheStart as after, profileStart, profiledPage} from './profiled_pag
 const siteDir = process.argv[2];
 const kind = process.argv[3] || 'warm';
 const rows = +(process.env.N || 40);
-const {server, browser, context, page, ready} = await profiledPage(siteDir, kind);
+const {server, browser, context, page, ready, start} = await profiledPage(siteDir, kind);
 try {
-  const {profile, stack} = await profileStart(page, server.url, ready);
+  const {profile, stack} = await profileStart(page, start, ready);
   const label = (n) => `${n.callFrame.functionName || '(anonymous)'} ${n.callFrame.url.replace(/^.*\//, '')}:${n.callFrame.lineNumber}`;
   const exclude = process.env.EXCLUDE ? new RegExp(process.env.EXCLUDE) : null;
   const self = {}, total = {};

@@ -14,9 +14,9 @@ if (!sites.length) sites.push(undefined);
 const fs = /^(___syscall_|_fd_|staticInit|writeFile|mkdir|mkdirTree|writeAsset|writePackage|readFile|analyzePath|lookupPath|doStat|createDefault|mount|createDataFile)/;
 
 async function once(site) {
-  const {server, browser, context, page, ready} = await profiledPage(site, kind);
+  const {server, browser, context, page, ready, start} = await profiledPage(site, kind);
   try {
-    const {profile, stack} = await profileStart(page, server.url, ready);
+    const {profile, stack} = await profileStart(page, start, ready);
     const kinds = {};
     for (let i = 0; i < profile.samples.length; ++i) {
       const s = stack(i).map((n) => n.callFrame);

@@ -8,10 +8,10 @@ import {profiledPage} from './profiled_page.mjs';
 const siteDir = process.argv[2];
 const kind = process.argv[3] || 'warm';
 const depth = +(process.env.DEPTH || 4), minMs = +(process.env.MIN_MS || 0.3);
-const {server, browser, context, page, ready} = await profiledPage(siteDir, kind);
+const {server, browser, context, page, ready, start} = await profiledPage(siteDir, kind);
 try {
   await page.tracing.start({categories: ['devtools.timeline', 'v8', 'v8.execute', 'blink', 'loading', 'disabled-by-default-devtools.timeline', 'gpu', 'toplevel', 'blink.user_timing']});
-  await page.goto(server.url, {waitUntil: 'load'});
+  await start();
   await ready();
   await new Promise((r) => setTimeout(r, 300));
   const trace = JSON.parse(new TextDecoder().decode(await page.tracing.stop()));
