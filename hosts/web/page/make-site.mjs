@@ -70,38 +70,14 @@ function writePackage(file, dir, names, warm = new Set(), runs = new Set()) {
   for (const lang of Object.keys(words).sort()) writePackage(`shape-puzzle-words-${lang}.data`, assetDir, words[lang].sort());
 }
 // The page's own small scripts go inside it: each would be one more wait before the page goes
-// on to make its drawing context, even from the service worker's cache. The page goes out
-// without its comment lines and indents: half its bytes, each read from the cache and scanned
-// again at every start (the licence's comment at the top stays).
-writeFileSync(join(siteDir, 'index.html'), compact(readFileSync(join(pageDir, 'index.html'), 'utf8').replace(
+// on to make its drawing context, even from the service worker's cache.
+writeFileSync(join(siteDir, 'index.html'), readFileSync(join(pageDir, 'index.html'), 'utf8').replace(
   /<script src="([\w-]+\.js)"><\/script>/g, (tag, f) => {
     const text = readFileSync(join(pageDir, f), 'utf8');
     if (/<\/script/i.test(text)) throw new Error(`${f} cannot go inside the page: it holds a closing script tag`);
     rmSync(join(siteDir, f), {force: true});  // an earlier build's copy
     return `<script>\n${text}</script>`;
-  })));
-
-// Whole lines only: a line that is a // comment, or a /* */ comment of the style sheet, goes,
-// and every line loses its indent. Nothing inside a line is touched, so no string or
-// expression can change; a script's statements keep their own lines.
-function compact(page) {
-  const lines = [];
-  let inComment = false;
-  for (const line of page.split('\n').map((l) => l.trim())) {
-    if (inComment) {
-      inComment = !line.endsWith('*/');
-      continue;
-    }
-    if (line === '' || line.startsWith('//')) continue;
-    if (line.startsWith('/*') && !line.includes('*/')) {
-      inComment = true;
-      continue;
-    }
-    if (line.startsWith('/*') && line.endsWith('*/') && line.indexOf('*/') === line.length - 2) continue;
-    lines.push(line);
-  }
-  return lines.join('\n') + '\n';
-}
+  }));
 copyFileSync(join(assetDir, 'btnPlay.png'), join(siteDir, 'icon.png'));
 const manifest = JSON.parse(readFileSync(join(pageDir, 'manifest.webmanifest'), 'utf8'));
 for (const size of [192, 256, 512]) {
