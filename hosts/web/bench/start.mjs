@@ -6,7 +6,9 @@
 //    and the budget's reference. All three interleaved in the same browser run; medians of
 //    RUNS each. A first visit (a fresh browser context: no cache, no service worker) and the
 //    visits after it (a reload: the files from the service worker's cache, as a tablet starts
-//    the game from then on).
+//    the game from then on). Also, not gated: a start through the worker in a new renderer
+//    process (a tablet opening the game again after the browser let its tab go), where V8 has
+//    the game's code compiled neither in the process nor in its code cache (README).
 //  - where the game's start goes: the page's performance marks and when each file arrived,
 //    medians over the same visits.
 // node start.mjs [RUNS [SITE_DIR [BASELINE_DIR]]]   exit status 1 when a budget is missed;
@@ -72,7 +74,8 @@ const firstShown = (page) => page.evaluate(() => new Promise((resolve) => {
   })();
 }));
 
-// Milliseconds from navigation to the first drawn frame on a first visit and on a reload.
+// Milliseconds from navigation to the first drawn frame on a first visit, on a reload, and on a
+// start in a new renderer process (about:blank first, another site to the browser).
 async function visit(browser, url) {
   const context = await browser.createBrowserContext();
   try {
@@ -87,7 +90,11 @@ async function visit(browser, url) {
     await page.reload({waitUntil: 'load'});
     const warm = await firstFrame(page);
     warm.steps['first shown (painted)'] = await firstShown(page);
-    return {cold, warm};
+    await page.goto('about:blank');
+    await page.goto(url, {waitUntil: 'load'});
+    const fresh = await firstFrame(page);
+    fresh.steps['first shown (painted)'] = await firstShown(page);
+    return {cold, warm, fresh};
   } finally {
     await context.close().catch(() => {});
   }
@@ -132,30 +139,33 @@ try {
   await visit(browser, gameServer.url);  // warm the browser itself (its GPU process, compilers)
   for (const name of Object.keys(pages)) await visit(browser, servers[name].url);
   const download = await firstDownload(browser, gameServer.url);
-  const game = {cold: [], warm: []}, steps = {cold: {}, warm: {}};
-  const baseline = {cold: [], warm: []}, baselineSteps = {cold: {}, warm: {}};
+  const kinds = ['cold', 'warm', 'fresh'];
+  const lists = () => Object.fromEntries(kinds.map((k) => [k, []]));
+  const tables = () => Object.fromEntries(kinds.map((k) => [k, {}]));
+  const game = lists(), steps = tables();
+  const baseline = lists(), baselineSteps = tables();
   if (baselineServer) await visit(browser, baselineServer.url);
   const blank = {}, blankSteps = {};
   for (const name of Object.keys(pages)) {
-    blank[name] = {cold: [], warm: []};
-    blankSteps[name] = {cold: {}, warm: {}};
+    blank[name] = lists();
+    blankSteps[name] = tables();
   }
   for (let i = 0; i < runs; ++i) {
     const g = await visit(browser, gameServer.url);
-    for (const kind of ['cold', 'warm']) {
+    for (const kind of kinds) {
       game[kind].push(g[kind].ms);
       for (const [step, ms] of Object.entries(g[kind].steps)) (steps[kind][step] = steps[kind][step] || []).push(ms);
     }
     if (baselineServer) {
       const b = await visit(browser, baselineServer.url);
-      for (const kind of ['cold', 'warm']) {
+      for (const kind of kinds) {
         baseline[kind].push(b[kind].ms);
         for (const [step, ms] of Object.entries(b[kind].steps)) (baselineSteps[kind][step] = baselineSteps[kind][step] || []).push(ms);
       }
     }
     for (const name of Object.keys(pages)) {
       const e = await visit(browser, servers[name].url);
-      for (const kind of ['cold', 'warm']) {
+      for (const kind of kinds) {
         blank[name][kind].push(e[kind].ms);
         for (const [step, ms] of Object.entries(e[kind].steps)) (blankSteps[name][kind][step] = blankSteps[name][kind][step] || []).push(ms);
       }
@@ -175,19 +185,22 @@ try {
     const [, kind, lang] = /^shape-puzzle-(\w+)-(\w+)\.data$/.exec(f);
     row(`  ${kind} package ${lang}, ${when[kind]}`, `${(statSync(join(site, f)).size / 1048576).toFixed(2)} MiB`, '', null);
   }
-  for (const [kind, what] of [['warm', 'from the service worker (every visit after the first)'], ['cold', 'first visit']]) {
+  const gated = (kind) => kind in kRatioBudget;
+  for (const [kind, what] of [['warm', 'from the service worker (every visit after the first)'], ['cold', 'first visit'],
+                              ['fresh', 'from the worker in a new process (not gated)']]) {
     row(`start to first drawn frame, ${what}: game`, `${median(game[kind]).toFixed(0)} ms`, '', null);
     row(`  an empty WebGL page, made as the game makes its own`, `${median(blank.like[kind]).toFixed(0)} ms`, '', null);
     row(`  an empty WebGL page, WebGL's default context`, `${median(blank.default[kind]).toFixed(0)} ms`, '', null);
-    row(`  game / empty page, like for like`, `${ratio(kind).toFixed(2)}x`, `${kRatioBudget[kind]}x`, ratio(kind) <= kRatioBudget[kind]);
+    row(`  game / empty page, like for like`, `${ratio(kind).toFixed(2)}x`, gated(kind) ? `${kRatioBudget[kind]}x` : '',
+        gated(kind) ? ratio(kind) <= kRatioBudget[kind] : null);
     row(`  game / empty page, default context`, `${ratio(kind, 'default').toFixed(2)}x`, '', null);
     if (baselineServer) {
       row(`  the baseline build (${baselineDir.replace(/^.*\/(.*\/.*)$/, '$1')})`, `${median(baseline[kind]).toFixed(0)} ms`, '', null);
       row(`  the baseline / empty page, like for like`, `${(median(baseline[kind]) / median(blank.like[kind])).toFixed(2)}x`, '', null);
     }
   }
-  for (const [kind, what] of [['warm', 'a reload'], ['cold', 'a first visit']]) {
-    console.log(`\nthe game's start on ${what}, ms from navigation (medians)${baselineServer ? ', and the baseline build\'s' : ''}:`);
+  for (const [kind, what] of [['warm', 'on a reload'], ['cold', 'on a first visit'], ['fresh', 'in a new process']]) {
+    console.log(`\nthe game's start ${what}, ms from navigation (medians)${baselineServer ? ', and the baseline build\'s' : ''}:`);
     const rows = Object.entries(steps[kind]).map(([step, ms]) => [step, median(ms)]).sort((a, b) => a[1] - b[1]);
     const before = (step) => baselineServer && baselineSteps[kind][step] ? median(baselineSteps[kind][step]).toFixed(1).padStart(8) : '';
     for (const [step, ms] of rows) console.log(`  ${step.padEnd(40)} ${ms.toFixed(1).padStart(8)} ${before(step)}`);
