@@ -24,7 +24,9 @@
 // edges exactly), is drawn with the others like it, a call a batch and no scissor; there
 // nothing is drawn under the solid part of such an image, nor under the part of a turned or
 // scaled one that samples only opaque texels (a sampled alpha of 1 copies the source), and the
-// solid rows of one with clear corners draw with blending off.
+// solid rows of one with clear corners draw with blending off. A turned or scaled image with
+// clear parts (a triangle, a disc) is drawn there only in bands of its rows, each as wide as
+// its content can reach and under its own scissor, where the pixels saved pay for the calls.
 //
 // Where the quads under the first changed one are stretched or turned, at any surface size
 // but the design's, a partial frame draws them as one copy of a backdrop instead: a texture of
@@ -167,6 +169,30 @@ bool clearTexelLeavesPixel(const core::BlendMode& b) {
     return b.source == GL_SRC_ALPHA && (b.destination == GL_ONE_MINUS_SRC_ALPHA || b.destination == GL_ONE);
 }
 
+// Whether a quad's corners (bl, br, tl, tr) and its uv are parallelograms: one affine map
+// takes its texels to the surface.
+bool parallelogram(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv) {
+    const core::Vec2 e1 = c[1] - c[0], e2 = c[2] - c[0], t2 = uv[2] - uv[0];
+    auto off = [](core::Vec2 a, core::Vec2 b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); };
+    return !(off(c[3], c[1] + e2) > 1e-3f * (std::abs(e1.x) + std::abs(e1.y) + std::abs(e2.x) + std::abs(e2.y)) ||
+             off(uv[3], uv[1] + t2) > 1e-6f);
+}
+
+// Where on the surface (on a `sx` × `sy` scale from design units) a parallelogram quad shows
+// the point (tx, ty) of its `width` × `height` image, in texels; false when its uv have no area.
+bool surfacePoint(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv, float tx, float ty, int width,
+                  int height, float sx, float sy, core::Vec2& p) {
+    const core::Vec2 e1 = c[1] - c[0], e2 = c[2] - c[0];
+    const core::Vec2 t1 = uv[1] - uv[0], t2 = uv[2] - uv[0];
+    const float a = tx / float(width) - uv[0].x, b = ty / float(height) - uv[0].y;
+    const float tdet = t1.x * t2.y - t1.y * t2.x;
+    if (std::abs(tdet) < 1e-12f) return false;
+    const float ka = (a * t2.y - b * t2.x) / tdet, kb = (t1.x * b - t1.y * a) / tdet;
+    const core::Vec2 q = c[0] + e1 * ka + e2 * kb;
+    p = {q.x * sx, q.y * sy};
+    return true;
+}
+
 // The pixels, on a `sx` × `sy` scale from design units, where a quad (a parallelogram, `uv` of
 // a `width` × `height` image) samples only texels of `opaque`, with all four taps of a linear
 // filter inside it and a quarter texel to spare: there it shows its own texels whatever lies
@@ -177,11 +203,7 @@ PixelBox hiddenUnder(const std::array<core::Vec2, 4>& c, const std::array<core::
     const core::Vec2 e1 = c[1] - c[0], e2 = c[2] - c[0];  // bl→br, bl→tl
     const core::Vec2 t1 = uv[1] - uv[0], t2 = uv[2] - uv[0];
     const float det = e1.x * e2.y - e1.y * e2.x;
-    auto off = [](core::Vec2 a, core::Vec2 b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); };
-    if (opaque.x1 <= opaque.x0 || opaque.y1 <= opaque.y0 || std::abs(det) < 1e-6f ||
-        off(c[3], c[1] + e2) > 1e-3f * (std::abs(e1.x) + std::abs(e1.y) + std::abs(e2.x) + std::abs(e2.y)) ||
-        off(uv[3], uv[1] + t2) > 1e-6f)
-        return {};
+    if (opaque.x1 <= opaque.x0 || opaque.y1 <= opaque.y0 || std::abs(det) < 1e-6f || !parallelogram(c, uv)) return {};
     // Texel coordinates at a pixel centre, and the box they must stay in: the quad's own texels
     // (so the pixel is the quad's) and the opaque ones, both less the filter's reach and a margin.
     auto texel = [&](float px, float py) {
@@ -203,13 +225,10 @@ PixelBox hiddenUnder(const std::array<core::Vec2, 4>& c, const std::array<core::
     // The allowed texels' corners on the surface, their centre and extent.
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     for (const auto& [tx, ty] : {std::pair{lo[0], lo[1]}, {hi[0], lo[1]}, {lo[0], hi[1]}, {hi[0], hi[1]}}) {
-        const float a = tx / float(width) - uv[0].x, b = ty / float(height) - uv[0].y;
-        const float tdet = t1.x * t2.y - t1.y * t2.x;
-        if (std::abs(tdet) < 1e-12f) return {};
-        const float ka = (a * t2.y - b * t2.x) / tdet, kb = (t1.x * b - t1.y * a) / tdet;
-        const core::Vec2 p = c[0] + e1 * ka + e2 * kb;
-        minX = std::min(minX, p.x * sx), maxX = std::max(maxX, p.x * sx);
-        minY = std::min(minY, p.y * sy), maxY = std::max(maxY, p.y * sy);
+        core::Vec2 p;
+        if (!surfacePoint(c, uv, tx, ty, width, height, sx, sy, p)) return {};
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
     const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2, hw = (maxX - minX) / 2, hh = (maxY - minY) / 2;
     // Pixels whose centres lie in the centred box of k times that extent.
@@ -231,6 +250,107 @@ PixelBox hiddenUnder(const std::array<core::Vec2, 4>& c, const std::array<core::
     }
     const PixelBox best = box(in);
     return fits(best) ? best : PixelBox{};
+}
+
+// A scissored draw call costs llvmpipe about what this many more pixels of a turned image cost.
+constexpr int64_t kBandCallPixels = 2500;
+// An image's rows are told apart in about this many bands, and drawn in at most kMaxBands.
+constexpr int kRowBands = 16;
+constexpr size_t kMaxBands = 8;
+
+// The texels with any alpha of an RGBA image, a box for each band of about 1/kRowBands of its
+// rows (empty where a band is all clear).
+std::vector<TexelBox> contentRows(const core::Image& image) {
+    std::vector<TexelBox> rows;
+    const int step = std::max(1, (image.height + kRowBands - 1) / kRowBands);
+    auto alpha = [&](int x, int y) { return image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4 + 3]; };
+    for (int y0 = 0; y0 < image.height; y0 += step) {
+        TexelBox box{image.width, y0, 0, std::min(image.height, y0 + step)};
+        for (int y = y0; y < box.y1; ++y) {
+            int x = 0;
+            while (x < box.x0 && !alpha(x, y)) ++x;
+            box.x0 = std::min(box.x0, x);
+            int end = image.width;
+            while (end > std::max(box.x1, box.x0) && !alpha(end - 1, y)) --end;
+            if (end > box.x0) box.x1 = std::max(box.x1, end);
+        }
+        rows.push_back(box.x1 > box.x0 ? box : TexelBox{});
+    }
+    return rows;
+}
+
+// The area in pixels of a quad (corners bl, br, tl, tr in design units, on a `sx` × `sy` scale)
+// inside `box`: the fragments a draw of it makes there.
+float areaInside(const std::array<core::Vec2, 4>& c, float sx, float sy, const PixelBox& box) {
+    std::array<core::Vec2, 12> poly{}, next{};
+    size_t n = 4;
+    constexpr size_t kRound[4] = {0, 1, 3, 2};  // the corners in order round the quad
+    for (size_t i = 0; i < 4; ++i) poly[i] = {c[kRound[i]].x * sx, c[kRound[i]].y * sy};
+    const float limits[4] = {float(box.x0), float(box.y0), float(box.x1), float(box.y1)};
+    for (int side = 0; side < 4 && n; ++side) {
+        auto inside = [&](core::Vec2 v) { return side < 2 ? (side ? v.y : v.x) - limits[side] : limits[side] - (side == 3 ? v.y : v.x); };
+        size_t m = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const core::Vec2 a = poly[i], b = poly[(i + 1) % n];
+            const float da = inside(a), db = inside(b);
+            if (da >= 0) next[m++] = a;
+            if ((da >= 0) != (db >= 0)) next[m++] = a + (b - a) * (da / (da - db));
+        }
+        poly = next;
+        n = m;
+    }
+    float twice = 0;
+    for (size_t i = 0; i < n; ++i) twice += poly[i].x * poly[(i + 1) % n].y - poly[(i + 1) % n].x * poly[i].y;
+    return std::abs(twice) / 2;
+}
+
+// `box` (where a parallelogram quad can change pixels) as up to kMaxBands bands of its rows, each
+// only as wide as where the quad's texels with any alpha (`rows` of a `width` × `height` image)
+// can be sampled in it; elsewhere every linear sample is clear, which changes no pixel under a
+// blend that leaves clear texels out. Drawn under their scissors they take the same triangles,
+// so the same bits. The count, or 0 where the bands' pixels save less than their calls cost.
+size_t contentBands(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv, const std::vector<TexelBox>& rows,
+                    int width, int height, float sx, float sy, const PixelBox& box, std::array<PixelBox, kMaxBands>& out) {
+    if (rows.empty() || !parallelogram(c, uv)) return 0;
+    struct Extent {
+        float x0, y0, x1, y1;
+    };
+    std::array<Extent, kRowBands> extents{};
+    size_t n = 0;
+    for (const TexelBox& r : rows) {
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+        if (n == extents.size()) return 0;
+        // A texel is sampled only within a texel of itself: the filter's reach and half to spare.
+        Extent e{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const auto& [tx, ty] : {std::pair{r.x0 - 1, r.y0 - 1}, {r.x1 + 1, r.y0 - 1}, {r.x0 - 1, r.y1 + 1}, {r.x1 + 1, r.y1 + 1}}) {
+            core::Vec2 p;
+            if (!surfacePoint(c, uv, float(tx), float(ty), width, height, sx, sy, p) || !std::isfinite(p.x) || !std::isfinite(p.y))
+                return 0;
+            e = {std::min(e.x0, p.x), std::min(e.y0, p.y), std::max(e.x1, p.x), std::max(e.y1, p.y)};
+        }
+        extents[n++] = e;
+    }
+    float best = areaInside(c, sx, sy, box);  // drawn whole, in one call
+    size_t count = 0;
+    std::array<PixelBox, kMaxBands> bands;
+    for (const int k : {2, 3, 4, 6, 8}) {
+        size_t m = 0;
+        float cost = -float(kBandCallPixels);  // the first call is made anyway
+        for (int i = 0; i < k; ++i) {
+            const int y0 = box.y0 + int(int64_t(box.y1 - box.y0) * i / k), y1 = box.y0 + int(int64_t(box.y1 - box.y0) * (i + 1) / k);
+            float lo = INFINITY, hi = -INFINITY;
+            for (size_t j = 0; j < n; ++j)
+                if (extents[j].y1 >= float(y0) && extents[j].y0 <= float(y1))
+                    lo = std::min(lo, extents[j].x0), hi = std::max(hi, extents[j].x1);
+            if (y1 <= y0 || lo > hi) continue;
+            const PixelBox band = PixelBox{int(std::floor(lo)) - 1, y0, int(std::ceil(hi)) + 1, y1}.clipped(box);
+            if (band.empty()) continue;
+            bands[m++] = band;
+            cost += areaInside(c, sx, sy, band) + float(kBandCallPixels);
+        }
+        if (m && cost < best) best = cost, count = m, out = bands;
+    }
+    return count;
 }
 
 // `r` less `s`: up to four boxes, appended to `out`.
@@ -360,6 +480,7 @@ struct GlRenderer::Drawn {
     bool coversSurface = false;
     bool texelForPixel = false;  // upright, unscaled, on whole pixels: a texel per pixel
     PixelBox solid;              // where it hides what is below: its solid rows a texel a pixel, else its opaque texels
+    const TextureShape* bandable = nullptr;  // turned or scaled with clear parts: its texels' shape
     bool same(const Drawn& o) const {
         return corners == o.corners && uv == o.uv && color == o.color && blend == o.blend && image == o.image;
     }
@@ -916,7 +1037,8 @@ GLuint GlRenderer::textureFor(const core::Texture* texture, uint64_t& upload, bo
     auto gl = std::make_unique<GlTexture>(name, true, serial_, generation_, namesValid_, currentContext_);
     const core::ImageShape& known = texture->shape();
     gl->opaque = known.opaque;
-    gl->shape = {known.content, known.solidRows, known.opaqueBox};
+    gl->shape = {known.content, known.solidRows, known.opaqueBox, {}};
+    if (!rgb && !known.opaque) gl->shape.rows = contentRows(image);
     upload = gl->upload;
     opaque = gl->opaque;
     if (shape) *shape = &gl->shape;
@@ -1106,6 +1228,11 @@ void GlRenderer::record(const core::DrawList& list) {
             d.solid = hiddenUnder(q.corners, q.uv, shape->opaque, q.texture->width(), q.texture->height(), sx, sy)
                           .clipped(d.box);
         }
+        // Turned or scaled with clear parts (a triangle, a disc): in a free area only the rows'
+        // content is drawn.
+        const bool bandable = !d.texelForPixel && finite && shape && !shape->rows.empty() && !opaque &&
+                              clearTexelLeavesPixel(d.blend) && d.box.area() >= kHidingPixels;
+        d.bandable = bandable ? shape : nullptr;
     }
 }
 
@@ -1319,6 +1446,7 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                 if (!current_[i].solid.empty() && (batch.nearest || !current_[i].texelForPixel)) solids_.push_back(i);
         twins_.clear();
         twins_.reserve(2 * batches_.size());  // passes point into it: no reallocation below
+        std::array<PixelBox, kMaxBands> bands;
         for (const Batch& batch : batches_) {
             Pass pass{&batch, vertices_.size(), 0, -1, {}};
             solidParts_.clear();
@@ -1327,6 +1455,18 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                 const bool cut = batch.nearest && d.texelForPixel;
                 for (size_t a = 0; a < areas.size(); ++a) {
                     if (!free_[a] || !d.box.intersects(areas[a])) continue;
+                    const size_t banded = !cut && d.bandable && batch.quads == 1
+                                              ? contentBands(d.corners, d.uv, d.bandable->rows, list.quads[i].texture->width(),
+                                                             list.quads[i].texture->height(), sx, sy, d.box, bands)
+                                              : 0;
+                    if (banded) {
+                        // Inside the area, in the bands its content reaches.
+                        const size_t at = vertices_.size();
+                        emit(i);
+                        for (size_t b = 0; b < banded; ++b) passes_.push_back({&batch, at, 1, -1, bands[b]});
+                        stats_.bands += banded;
+                        continue;
+                    }
                     if (!cut) {
                         emit(i), ++pass.quads;  // inside the area
                         continue;
@@ -1455,7 +1595,15 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
         glDisable(GL_SCISSOR_TEST);
         if (!backdropBlits_.empty()) blitBackdrop(backdropBlits_, false);
         stats_.backdropBlits = backdropBlits_.size();
-        for (; next < passes_.size() && passes_[next].area < 0; ++next) flush(passes_[next], projection, windowStart);
+        bool scissored = false;  // free areas need none, but an image's bands do
+        for (; next < passes_.size() && passes_[next].area < 0; ++next) {
+            const PixelBox& p = passes_[next].scissor;
+            if (!p.empty() && !scissored) glEnable(GL_SCISSOR_TEST);
+            if (p.empty() && scissored) glDisable(GL_SCISSOR_TEST);
+            scissored = !p.empty();
+            if (scissored) glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+            flush(passes_[next], projection, windowStart);
+        }
         glEnable(GL_SCISSOR_TEST);
         for (size_t a = 0; a < areas.size(); ++a) {
             if (free_[a]) continue;

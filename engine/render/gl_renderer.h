@@ -35,6 +35,7 @@ struct FrameStats {
     size_t backdrop = 0;         // quads drawn as one copy of the backdrop (0: none)
     int64_t backdropFilled = 0;  // pixels the backdrop took in this frame
     size_t backdropBlits = 0;    // parts of it copied by framebuffer blits instead of drawn
+    size_t bands = 0;            // draw calls of images cut to the rows their content reaches
 };
 
 
@@ -46,6 +47,7 @@ struct TextureShape {
     TexelBox content;    // the texels with any alpha; outside it the image is clear
     TexelBox solidRows;  // the longest run of rows opaque from edge to edge
     TexelBox opaque;     // the largest box of texels that are all opaque
+    std::vector<TexelBox> rows;  // the texels with any alpha, a box per band of rows (none: opaque)
 };
 
 inline constexpr int kMaxBatchTextures = 8;

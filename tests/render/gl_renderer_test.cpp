@@ -6,7 +6,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -570,6 +572,69 @@ TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaque
             core::destroyRetiredNodes();
         }
     }
+}
+
+TEST_F(RendererTest, ATurnedImageWithClearPartsDrawnOnlyWhereItsContentReachesShowsWhatWholeFramesShow) {
+    // A checked background and over it a triangle of many colours with a soft edge, clear
+    // beside it (as the game's triangle and disc pieces are), filtered linearly.
+    core::Image checks = solid(512, 384, kBackground);
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 512; ++x)
+            if ((x / 3 + y / 5) % 2) checks.rgba[size_t((y * 512 + x) * 4 + 1)] = 200;
+    core::Image triangle = solid(120, 104, {0, 0, 0, 0});
+    for (int y = 0; y < 104; ++y)
+        for (int x = 0; x < 120; ++x) {
+            // Inside by this many texels: the apex at the top, the base along the bottom row.
+            const float inside = float(y) * 60 / 104 - std::abs(float(x) + 0.5f - 60);
+            if (inside <= -1) continue;
+            uint8_t* p = &triangle.rgba[size_t((y * 120 + x) * 4)];
+            p[0] = uint8_t(x * 7), p[1] = uint8_t(y * 5), p[2] = uint8_t((x + y) * 3);
+            p[3] = inside >= 1 ? 255 : uint8_t(std::lround((inside + 1) * 127));
+        }
+    core::writePng(assets / "checks.png", checks);
+    core::writePng(assets / "triangle.png", triangle);
+    core::Sprite& background = image("checks.png", {512, 384}, 0);
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"turned a little", 3.5f, 3, 255},
+        {"turned the other way", 3, -17, 255},
+        {"upright but scaled, faded", 3.5f, 0, 200},
+        {"upside down", 3.5f, 180, 255},
+    };
+    size_t bands = 0;
+    for (const bool stretched : {false, true}) {
+        background.setScale(stretched ? 2.25f : 2, stretched ? 2.25f : 2);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (stretched ? ", the background stretched" : ""));
+            auto& mover = image("triangle.png", {400, 350}, 2);
+            mover.setScale(c.scale, c.scale * 0.8f);
+            mover.setRotation(c.rotation);
+            mover.setOpacity(c.opacity);
+            drawWhole();
+            size_t cut = 0;
+            // Small steps every way, so that the clear parts come to lie where the content was.
+            for (const core::Vec2& at : {core::Vec2{406, 346}, {401, 351}, {405, 356}, {411, 352}, {408, 347}, {402, 349}}) {
+                SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
+                mover.setPosition(at);
+                mover.setRotation(mover.rotation() + 0.7f);
+                const core::Image partial = draw();
+                ASSERT_TRUE(surface.renderer->lastFrame().partial);
+                cut += surface.renderer->lastFrame().bands;
+                surface.renderer->forgetFrame();
+                surface.renderer->drawFrame(engine->drawList());
+                EXPECT_EQ(partial.rgba, surface.read().rgba);
+            }
+            EXPECT_GT(cut, 0u) << "drawn in bands";
+            bands += cut;
+            mover.removeFromParent();
+            core::destroyRetiredNodes();
+        }
+    }
+    std::cout << bands << " bands drawn\n";
 }
 
 TEST_F(RendererTest, ALostContextComesBackPixelForPixel) {
