@@ -4,8 +4,8 @@
 // the size after a screen's @) on an Xvfb of its own, drawn by Mesa's llvmpipe; xdotool
 // clicks and drags in it as a player would.
 //
-//   window_bench [--game PATH] [--baseline PATH] [--seconds S] [--runs N] [--screens a,b]
-//                [--out FILE.json]
+//   window_bench [--game PATH] [--baseline PATH] [--together] [--seconds S] [--runs N]
+//                [--screens a,b] [--out FILE.json]
 //
 // Screens: select (level select, nothing moves), board (level 1, the panel's pieces rock),
 // main (the main screen with its confetti), drag (level 1 with a piece carried round the
@@ -15,8 +15,11 @@
 // brings it on after 2 s; a baseline build is not measured there); "board@2560x1440" is the
 // board in a window of that size. With
 // --baseline another build is measured too, each of its runs right after the same run of the
-// game, so the machine's load falls on both alike. Writes medians as Google Benchmark JSON for
-// the bench report, and every run on standard output.
+// game, so the machine's load falls on both alike; with --together each of its runs is the same
+// run as the game's, at the same time, on an Xvfb of its own: the same seconds, so the same load
+// (the two take a core each; this machine's load moves every figure by more than most changes
+// do). Writes medians as Google Benchmark JSON for the bench report, and every run on standard
+// output.
 
 #include <unistd.h>
 
@@ -54,6 +57,7 @@ using namespace std::chrono_literals;
 struct Options {
     std::string game = SHAPE_BENCH_GAME;
     std::string baseline;
+    bool together = false;
     double seconds = 20;
     int runs = 3;
     std::vector<std::string> screens{"select", "board", "main", "drag", "board@1920x1080", "board@2560x1440", "rest"};
@@ -250,6 +254,7 @@ int main(int argc, char** argv) {
         };
         if (a == "--game") o.game = value();
         else if (a == "--baseline") o.baseline = value();
+        else if (a == "--together") o.together = true;
         else if (a == "--seconds") o.seconds = std::atof(value().c_str());
         else if (a == "--runs") o.runs = std::max(1, std::atoi(value().c_str()));
         else if (a == "--screens") o.screens = split(value(), ',');
@@ -259,6 +264,14 @@ int main(int argc, char** argv) {
     const testing_support::Xvfb x("2560x1440x24");
     if (x.display().empty()) die("Xvfb did not start (is it installed?)");
     Measurer measurer(o, x);
+    // The baseline's own display, for runs side by side.
+    std::optional<testing_support::Xvfb> otherX;
+    std::optional<Measurer> other;
+    if (o.together && !o.baseline.empty()) {
+        otherX.emplace("2560x1440x24");
+        if (otherX->display().empty()) die("a second Xvfb did not start");
+        other.emplace(o, *otherX);
+    }
     struct Build {
         std::string label, path;
     };
@@ -266,17 +279,28 @@ int main(int argc, char** argv) {
     if (!o.baseline.empty()) builds.push_back({"baseline", o.baseline});
 
     std::map<std::string, std::vector<Sample>> samples;  // by build and screen
+    auto note = [&](int run, const Build& b, const std::string& screen, const Sample& s) {
+        samples[b.label + "/" + screen].push_back(s);
+        std::printf("run %d %-8s %-15s total %6.1f %%  main thread %5.1f %%  X server %5.1f %%\n", run, b.label.c_str(),
+                    screen.c_str(), s.total, s.main, s.server);
+        std::fflush(stdout);
+    };
     for (int run = 1; run <= o.runs; ++run)
-        for (const auto& screen : o.screens)
-            for (const Build& b : builds) {
-                // An older build has no --rest-after to ask for.
-                if (b.label == "baseline" && screen.starts_with("rest")) continue;
-                const Sample s = measurer.measure(b.path, screen);
-                samples[b.label + "/" + screen].push_back(s);
-                std::printf("run %d %-8s %-15s total %6.1f %%  main thread %5.1f %%  X server %5.1f %%\n", run,
-                            b.label.c_str(), screen.c_str(), s.total, s.main, s.server);
-                std::fflush(stdout);
+        for (const auto& screen : o.screens) {
+            // An older build has no --rest-after to ask for.
+            const bool both = builds.size() > 1 && !screen.starts_with("rest");
+            if (other && both) {
+                Sample theirs;
+                std::thread side([&] { theirs = other->measure(builds[1].path, screen); });
+                const Sample ours = measurer.measure(builds[0].path, screen);
+                side.join();
+                note(run, builds[0], screen, ours);
+                note(run, builds[1], screen, theirs);
+                continue;
             }
+            for (const Build& b : builds)
+                if (b.label == "game" || both) note(run, b, screen, measurer.measure(b.path, screen));
+        }
 
     std::ostringstream json;
     json << "{\"benchmarks\": [";

@@ -56,7 +56,8 @@ inline int runToEnd(const std::vector<std::string>& args, const std::vector<std:
 // Runs a program to its end and returns its standard output ("" if it could not start).
 inline std::string capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     int fds[2];
-    if (::pipe(fds) != 0) return {};
+    // Only this child may hold the pipe's end: one started from another thread meanwhile must not keep it open.
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
     const pid_t pid = spawn(args, env, fds[1]);
     ::close(fds[1]);
     std::string out;
