@@ -844,13 +844,21 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
     const bool designSize = float(viewportWidth_) == list.designSize.width && float(viewportHeight_) == list.designSize.height;
     if (top <= first || backdropFailed_ || designSize || int64_t(viewportWidth_) * viewportHeight_ > kBackdropMaxPixels)
         return 0;
-    bool stretched = false;
-    for (size_t i = first; i < top && !stretched; ++i)
-        for (const PixelBox& area : damage_.areas())
-            stretched = stretched || (!current_[i].texelForPixel && current_[i].box.intersects(area));
-    if (!stretched) return 0;
-    const bool same = backdropQuads_.size() == top && backdropFirst_ == first && backdropCleared_ == clear &&
+    // Whether one of the layers [first, to) reaches an area and is not a texel a pixel there.
+    auto stretched = [&](size_t to) {
+        for (size_t i = first; i < to; ++i)
+            for (const PixelBox& area : damage_.areas())
+                if (!current_[i].texelForPixel && current_[i].box.intersects(area)) return true;
+        return false;
+    };
+    if (!stretched(top)) return 0;
+    // It may hold fewer layers than lie still now (under a carried piece, the pieces rocking
+    // every second frame are still in the frames between): it stands in for those it holds, at a
+    // batch's start, and the layers above them are drawn as ever.
+    const size_t held = backdropQuads_.size();
+    const bool same = held > first && held <= top && backdropFirst_ == first && backdropCleared_ == clear &&
                       backdropDesign_ == list.designSize && backdropClear_ == list.clearColor &&
+                      std::any_of(batches_.begin(), batches_.end(), [&](const Batch& b) { return b.firstQuad == held; }) &&
                       std::equal(backdropQuads_.begin(), backdropQuads_.end(), current_.begin(),
                                  [](const Drawn& a, const Drawn& b) { return a.same(b); });
     if (!same) {
@@ -863,6 +871,8 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
         backdropTiles_.clear();
         return 0;
     }
+    top = held;
+    if (!stretched(top)) return 0;
 
     // Its texture, at the surface's size, with the surface's channels: it takes the surface's
     // own pixels, so that it holds exactly what the layers give there.

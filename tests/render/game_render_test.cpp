@@ -392,6 +392,22 @@ protected:
         checkedFrames(30);
     }
 
+    // Level 3's first piece carried over its third, rocking, and on to (600, 300) in 60 checked
+    // frames; the finger stays down there.
+    core::Vec2 carryOverTheRockingPieces() {
+        startLevel(3);
+        frames(150);
+        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
+        const core::Vec2 from = level.pieces[0]->position(), over = level.pieces[2]->position(), to{600, 300};
+        touch(core::TouchPhase::Began, from);
+        for (int i = 1; i <= 60; ++i) {
+            const float t = float(i) / 30;
+            touch(core::TouchPhase::Moved, i <= 30 ? from + (over - from) * t : over + (to - over) * (t - 1));
+            checkedFrames(1);
+        }
+        return to;
+    }
+
     void expectSame(const core::Image& got, const core::Image& whole, const std::string& what) {
         if (got.rgba == whole.rgba) return;
         size_t at = 0;
@@ -465,16 +481,7 @@ TEST_P(Redraw, IdleMotionsAtHalfRateBesideADragShowWhatWholeFramesShow) {
     engine->setIdleMotionHalfRate(true);
     {
         SCOPED_TRACE("level 3: a piece carried over the rocking ones, then onto the board");
-        startLevel(3);
-        frames(150);
-        auto& level = dynamic_cast<game::LevelScene&>(*engine->runningScreen());
-        const core::Vec2 from = level.pieces[0]->position(), over = level.pieces[2]->position(), to{600, 300};
-        touch(core::TouchPhase::Began, from);
-        for (int i = 1; i <= 60; ++i) {
-            const float t = float(i) / 30;
-            touch(core::TouchPhase::Moved, i <= 30 ? from + (over - from) * t : over + (to - over) * (t - 1));
-            checkedFrames(1);
-        }
+        const core::Vec2 to = carryOverTheRockingPieces();
         if (GetParam()) {  // through the colour target the whole target is shown each time
             EXPECT_LT(heldPixels * 10, gridPixels * 7) << "off the grid only the carried piece is drawn";
             EXPECT_GT(heldPixels, 0) << "it is drawn every frame";
@@ -515,6 +522,17 @@ TEST_P(StretchedRedraw, FramesDrawnOverTheBackdropShowWhatWholeOnesShow) {
     {
         SCOPED_TRACE("level 2: a piece carried across the board and let go");
         carryAPieceOnLevel2(30);
+    }
+    {
+        SCOPED_TRACE("level 3 with the rocking at half rate: a piece carried over the rocking ones");
+        engine->setIdleMotionHalfRate(true);
+        const int partialBefore = partial, backdropBefore = onBackdrop;
+        const core::Vec2 to = carryOverTheRockingPieces();
+        EXPECT_GT(4 * (onBackdrop - backdropBefore), 3 * (partial - partialBefore))
+            << "the frames between, with the rocking held, draw over the backdrop too";
+        touch(core::TouchPhase::Ended, to);
+        checkedFrames(30);
+        engine->setIdleMotionHalfRate(false);
     }
     {
         SCOPED_TRACE("level 6: placed, the bursts and balloons");
