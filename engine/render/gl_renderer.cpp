@@ -941,7 +941,10 @@ bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
     // drawn quad costs a software rasteriser a shaded fragment a pixel. A window's rows are
     // kept top first and in BGRA by Mesa, so for one it keeps its rows so too (a mirrored blit
     // is still an exact copy on any driver), and the copy needs no conversion.
-    const bool blits = blitFramebuffer_ && blitsAllowed_;
+    // A multisampled surface takes no blit but a resolve of the same box.
+    GLint samples = 0;
+    if (blitFramebuffer_ && !toTarget) glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    const bool blits = blitFramebuffer_ && blitsAllowed_ && samples == 0;
     backdropMirrored_ = blits && !toTarget && drawnFramebuffer_ == 0;
     const GLenum format = backdropMirrored_ && bgraTextures_ ? GL_BGRA_EXT : plain;
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
