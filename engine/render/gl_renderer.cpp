@@ -180,8 +180,8 @@ bool parallelogram(const std::array<core::Vec2, 4>& c, const std::array<core::Ve
 
 // Where on the surface (on a `sx` × `sy` scale from design units) a parallelogram quad shows
 // the point (tx, ty) of its `width` × `height` image, in texels; false when its uv have no area.
-bool surfacePoint(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv, float tx, float ty, int width,
-                  int height, float sx, float sy, core::Vec2& p) {
+bool surfacePoint(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv, float tx, float ty,
+                  int width, int height, float sx, float sy, core::Vec2& p) {
     const core::Vec2 e1 = c[1] - c[0], e2 = c[2] - c[0];
     const core::Vec2 t1 = uv[1] - uv[0], t2 = uv[2] - uv[0];
     const float a = tx / float(width) - uv[0].x, b = ty / float(height) - uv[0].y;
@@ -288,7 +288,9 @@ float areaInside(const std::array<core::Vec2, 4>& c, float sx, float sy, const P
     for (size_t i = 0; i < 4; ++i) poly[i] = {c[kRound[i]].x * sx, c[kRound[i]].y * sy};
     const float limits[4] = {float(box.x0), float(box.y0), float(box.x1), float(box.y1)};
     for (int side = 0; side < 4 && n; ++side) {
-        auto inside = [&](core::Vec2 v) { return side < 2 ? (side ? v.y : v.x) - limits[side] : limits[side] - (side == 3 ? v.y : v.x); };
+        auto inside = [&](core::Vec2 v) {
+            return side < 2 ? (side ? v.y : v.x) - limits[side] : limits[side] - (side == 3 ? v.y : v.x);
+        };
         size_t m = 0;
         for (size_t i = 0; i < n; ++i) {
             const core::Vec2 a = poly[i], b = poly[(i + 1) % n];
@@ -309,8 +311,9 @@ float areaInside(const std::array<core::Vec2, 4>& c, float sx, float sy, const P
 // can be sampled in it; elsewhere every linear sample is clear, which changes no pixel under a
 // blend that leaves clear texels out. Drawn under their scissors they take the same triangles,
 // so the same bits. The count, or 0 where the bands' pixels save less than their calls cost.
-size_t contentBands(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv, const std::vector<TexelBox>& rows,
-                    int width, int height, float sx, float sy, const PixelBox& box, std::array<PixelBox, kMaxBands>& out) {
+size_t contentBands(const std::array<core::Vec2, 4>& c, const std::array<core::Vec2, 4>& uv,
+                    const std::vector<TexelBox>& rows, int width, int height, float sx, float sy, const PixelBox& box,
+                    std::array<PixelBox, kMaxBands>& out) {
     if (rows.empty() || !parallelogram(c, uv)) return 0;
     struct Extent {
         float x0, y0, x1, y1;
@@ -322,9 +325,11 @@ size_t contentBands(const std::array<core::Vec2, 4>& c, const std::array<core::V
         if (n == extents.size()) return 0;
         // A texel is sampled only within a texel of itself: the filter's reach and half to spare.
         Extent e{INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (const auto& [tx, ty] : {std::pair{r.x0 - 1, r.y0 - 1}, {r.x1 + 1, r.y0 - 1}, {r.x0 - 1, r.y1 + 1}, {r.x1 + 1, r.y1 + 1}}) {
+        for (const auto& [tx, ty] :
+             {std::pair{r.x0 - 1, r.y0 - 1}, {r.x1 + 1, r.y0 - 1}, {r.x0 - 1, r.y1 + 1}, {r.x1 + 1, r.y1 + 1}}) {
             core::Vec2 p;
-            if (!surfacePoint(c, uv, float(tx), float(ty), width, height, sx, sy, p) || !std::isfinite(p.x) || !std::isfinite(p.y))
+            if (!surfacePoint(c, uv, float(tx), float(ty), width, height, sx, sy, p) || !std::isfinite(p.x) ||
+                !std::isfinite(p.y))
                 return 0;
             e = {std::min(e.x0, p.x), std::min(e.y0, p.y), std::max(e.x1, p.x), std::max(e.y1, p.y)};
         }
@@ -337,7 +342,8 @@ size_t contentBands(const std::array<core::Vec2, 4>& c, const std::array<core::V
         size_t m = 0;
         float cost = -float(kBandCallPixels);  // the first call is made anyway
         for (int i = 0; i < k; ++i) {
-            const int y0 = box.y0 + int(int64_t(box.y1 - box.y0) * i / k), y1 = box.y0 + int(int64_t(box.y1 - box.y0) * (i + 1) / k);
+            const int y0 = box.y0 + int(int64_t(box.y1 - box.y0) * i / k),
+                      y1 = box.y0 + int(int64_t(box.y1 - box.y0) * (i + 1) / k);
             float lo = INFINITY, hi = -INFINITY;
             for (size_t j = 0; j < n; ++j)
                 if (extents[j].y1 >= float(y0) && extents[j].y0 <= float(y1))
@@ -966,7 +972,8 @@ bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
             glDeleteFramebuffers(1, &backdropFramebuffer_);
             backdropFramebuffer_ = 0;
             backdropMirrored_ = false;
-            if (format != plain) glTexImage2D(GL_TEXTURE_2D, 0, GLint(plain), w, h, 0, plain, GL_UNSIGNED_BYTE, nullptr);
+            if (format != plain)
+                glTexImage2D(GL_TEXTURE_2D, 0, GLint(plain), w, h, 0, plain, GL_UNSIGNED_BYTE, nullptr);
             failed = glGetError() != GL_NO_ERROR;
         }
     } else if (backdropFramebuffer_) {
@@ -993,9 +1000,12 @@ void GlRenderer::blitBackdrop(std::span<const PixelBox> boxes, bool in) {
     glBindFramebuffer(kDrawFramebuffer, in ? backdropFramebuffer_ : drawn);
     for (const PixelBox& b : boxes) {
         // The box's rows as the backdrop keeps them.
-        const int y0 = backdropMirrored_ ? backdropHeight_ - b.y0 : b.y0, y1 = backdropMirrored_ ? backdropHeight_ - b.y1 : b.y1;
-        if (in) blit(b.x0, b.y0, b.x1, b.y1, b.x0, y0, b.x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        else blit(b.x0, y0, b.x1, y1, b.x0, b.y0, b.x1, b.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const int y0 = backdropMirrored_ ? backdropHeight_ - b.y0 : b.y0,
+                  y1 = backdropMirrored_ ? backdropHeight_ - b.y1 : b.y1;
+        if (in)
+            blit(b.x0, b.y0, b.x1, b.y1, b.x0, y0, b.x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        else
+            blit(b.x0, y0, b.x1, y1, b.x0, b.y0, b.x1, b.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, drawn);
 }
@@ -1468,10 +1478,11 @@ bool GlRenderer::drawFrame(const core::DrawList& list) {
                 const bool cut = batch.nearest && d.texelForPixel;
                 for (size_t a = 0; a < areas.size(); ++a) {
                     if (!free_[a] || !d.box.intersects(areas[a])) continue;
-                    const size_t banded = !cut && d.bandable && batch.quads == 1
-                                              ? contentBands(d.corners, d.uv, d.bandable->rows, list.quads[i].texture->width(),
-                                                             list.quads[i].texture->height(), sx, sy, d.box, bands)
-                                              : 0;
+                    const size_t banded =
+                        !cut && d.bandable && batch.quads == 1
+                            ? contentBands(d.corners, d.uv, d.bandable->rows, list.quads[i].texture->width(),
+                                           list.quads[i].texture->height(), sx, sy, d.box, bands)
+                            : 0;
                     if (banded) {
                         // Inside the area, in the bands its content reaches.
                         const size_t at = vertices_.size();
