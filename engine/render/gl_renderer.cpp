@@ -152,6 +152,8 @@ constexpr size_t kMaxHidingScissors = 8;
 constexpr int kBackdropTile = 64;
 // It costs four bytes a pixel of the surface: none past a 4K screen.
 constexpr int64_t kBackdropMaxPixels = int64_t(1) << 23;
+// At the design size, where the layers are drawn a texel a pixel, it pays only for a few areas.
+constexpr size_t kDesignSizeBackdropAreas = 8;
 // The area of passes that compose part of the backdrop, ahead of the frame's own.
 constexpr int kComposing = -2;
 
@@ -845,16 +847,20 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
         if (batch.firstQuad > unchanged) break;
         top = batch.firstQuad;
     }
+    if (top <= first || backdropFailed_ || int64_t(viewportWidth_) * viewportHeight_ > kBackdropMaxPixels) return 0;
     // At the design's own size the layers are mostly a texel a pixel and cut at areas already:
-    // there the texture would cost its memory for little.
+    // there only a copy by blits beats drawing them, and only where the host has room for it.
     const bool designSize = float(viewportWidth_) == list.designSize.width && float(viewportHeight_) == list.designSize.height;
-    if (top <= first || backdropFailed_ || designSize || int64_t(viewportWidth_) * viewportHeight_ > kBackdropMaxPixels)
+    // Each area is a blit of its own, where a drawn layer covers them all in one call: many small
+    // areas (the main screen's confetti) are drawn as ever.
+    if (designSize && (damage_.areas().size() > kDesignSizeBackdropAreas || !(backdropAtDesignSize_ && blitsBackdrop(toTarget))))
         return 0;
-    // Whether one of the layers [first, to) reaches an area and is not a texel a pixel there.
+    // Whether one of the layers [first, to) reaches an area, and (where it is drawn as a quad) is
+    // not a texel a pixel there.
     auto stretched = [&](size_t to) {
         for (size_t i = first; i < to; ++i)
             for (const PixelBox& area : damage_.areas())
-                if (!current_[i].texelForPixel && current_[i].box.intersects(area)) return true;
+                if ((designSize || !current_[i].texelForPixel) && current_[i].box.intersects(area)) return true;
         return false;
     };
     if (!stretched(top)) return 0;
@@ -885,6 +891,7 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
     if (toTarget) drawnFramebuffer_ = int(targetFramebuffer_);
     else glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawnFramebuffer_);
     if (!makeBackdrop(viewportWidth_, viewportHeight_, toTarget)) return 0;
+    if (designSize && !backdropFramebuffer_) return 0;  // its framebuffer was refused: drawn as ever
     const int w = viewportWidth_, h = viewportHeight_;
 
     // The tiles the frame's areas reach that it does not hold yet, as boxes of whole tiles.
@@ -947,10 +954,7 @@ bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
     // drawn quad costs a software rasteriser a shaded fragment a pixel. A window's rows are
     // kept top first and in BGRA by Mesa, so for one it keeps its rows so too (a mirrored blit
     // is still an exact copy on any driver), and the copy needs no conversion.
-    // A multisampled surface takes no blit but a resolve of the same box.
-    GLint samples = 0;
-    if (blitFramebuffer_ && !toTarget) glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    const bool blits = blitFramebuffer_ && blitsAllowed_ && samples == 0;
+    const bool blits = blitsBackdrop(toTarget);
     backdropMirrored_ = blits && !toTarget && drawnFramebuffer_ == 0;
     const GLenum format = backdropMirrored_ && bgraTextures_ ? GL_BGRA_EXT : plain;
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
@@ -991,6 +995,14 @@ bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
     }
     backdropWidth_ = w, backdropHeight_ = h;
     return true;
+}
+
+bool GlRenderer::blitsBackdrop(bool toTarget) const {
+    if (!blitFramebuffer_ || !blitsAllowed_) return false;
+    // A multisampled surface takes no blit but a resolve of the same box.
+    GLint samples = 0;
+    if (!toTarget) glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    return samples == 0;
 }
 
 void GlRenderer::blitBackdrop(std::span<const PixelBox> boxes, bool in) {

@@ -107,6 +107,10 @@ public:
     // Whether the backdrop may be copied by framebuffer blits where the context has them (on by
     // default; off draws it as a quad everywhere, as an ES 2 context does).
     void setBackdropBlits(bool allowed);
+    // Whether a surface at the design's own size keeps a backdrop too, where blits copy it (off
+    // by default). There the layers are a texel a pixel and cut at areas already, so only a copy
+    // by blits is cheaper than drawing them; it costs a texture of 4 bytes a pixel.
+    void setBackdropAtDesignSize(bool kept) { backdropAtDesignSize_ = kept; }
 
     // True when a GL context is current and the host has not said otherwise.
     bool canDraw() const;
@@ -173,6 +177,8 @@ private:
     // Its texture at the surface's size, and its framebuffer where it is copied by blits; false
     // when there is no room for it.
     bool makeBackdrop(int width, int height, bool toTarget);
+    // Whether the backdrop's parts can be copied by blits to and from the surface drawn now.
+    bool blitsBackdrop(bool toTarget) const;
     // Copies `boxes` of the drawn framebuffer into the backdrop (`in`) or back out of it.
     void blitBackdrop(std::span<const PixelBox> boxes, bool in);
     void forgetBackdrop();
@@ -215,6 +221,7 @@ private:
     void* blitFramebuffer_ = nullptr;  // the context's glBlitFramebuffer (ES 3), else null
     bool bgraTextures_ = false;        // GL_EXT_texture_format_BGRA8888
     bool blitsAllowed_ = true;
+    bool backdropAtDesignSize_ = false;
     unsigned backdropFramebuffer_ = 0;  // the texture's, when it is copied by blits
     int drawnFramebuffer_ = 0;          // the framebuffer the frame is drawn into
     bool backdropMirrored_ = false;     // its rows top first, as the window's own are kept

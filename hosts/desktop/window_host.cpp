@@ -162,6 +162,9 @@ int runWindow(const Options& given) {
     renderer.setViewportSize(geometry.drawableWidth, geometry.drawableHeight);
     // A back buffer that keeps its pixels lets a frame draw only what changed.
     renderer.setSurfaceKeepsPixels(presenter || render::keepPixelsAcrossSwaps());
+    // A window has room for a copy of the layers under what moves at any size (3 MB at the
+    // design's): copied by blits, it costs a rocking board about a third of its frame.
+    renderer.setBackdropAtDesignSize(true);
 
     GameStart start;
     start.config = {assets, options.settings ? *options.settings : core::SettingsStore::defaultPath()};

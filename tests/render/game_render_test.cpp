@@ -505,48 +505,85 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, Redraw, ::testing::Bool(), [](const auto& inf
 // A wide window: every image is stretched, and what lies still under the moving pieces is
 // drawn as one copy of the backdrop composed once. This context (ES 3) copies its parts by
 // blits; an ES 2 one draws them as quads, as with blits turned off.
-class StretchedRedraw : public Redraw {
+// Redraws over a backdrop: the main screen, levels dropping in and rocking, drags beside the
+// rocking and a celebration, every checked frame against a whole redraw.
+class BackdropRedraw : public Redraw {
 protected:
-    StretchedRedraw() : Redraw(1366, 768) {}
+    using Redraw::Redraw;
+
+    void playOverTheBackdrop() {
+        {
+            SCOPED_TRACE("main screen: the title drops in, the confetti falls");
+            checkedFrames(90, 2);
+        }
+        for (int n : {1, 12}) {
+            SCOPED_TRACE("level " + std::to_string(n) + ": the pieces drop in, then rock, drawn every second frame");
+            startLevel(n);
+            checkedFrames(60, 4);
+            checkedFrames(120, 1, true);
+        }
+        {
+            SCOPED_TRACE("level 2: a piece carried across the board and let go");
+            carryAPieceOnLevel2(30);
+        }
+        {
+            SCOPED_TRACE("level 3 with the rocking at half rate: a piece carried over the rocking ones");
+            engine->setIdleMotionHalfRate(true);
+            const int partialBefore = partial, backdropBefore = onBackdrop;
+            const core::Vec2 to = carryOverTheRockingPieces();
+            EXPECT_GT(4 * (onBackdrop - backdropBefore), 3 * (partial - partialBefore))
+                << "the frames between, with the rocking held, draw over the backdrop too";
+            touch(core::TouchPhase::Ended, to);
+            checkedFrames(30);
+            engine->setIdleMotionHalfRate(false);
+        }
+        {
+            SCOPED_TRACE("level 6: placed, the bursts and balloons");
+            startLevel(6);
+            wait(1.5);
+            placeAll();
+            checkedFrames(4 * 60, 3);
+        }
+        EXPECT_GT(onBackdrop, partial / 2) << "most partial frames draw over the backdrop";
+        EXPECT_GT(onBackdrop, 4 * composing) << "it is composed once, not every frame: " << composing << " of " << onBackdrop;
+        std::cout << checked << " frames compared, " << partial << " partial, " << onBackdrop << " over the backdrop, "
+                  << composing << " composing some of it, " << blitted << " blitting it\n";
+    }
+};
+
+class StretchedRedraw : public BackdropRedraw {
+protected:
+    StretchedRedraw() : BackdropRedraw(1366, 768) {}
 };
 
 TEST_P(StretchedRedraw, FramesDrawnOverTheBackdropShowWhatWholeOnesShow) {
-    SCOPED_TRACE("main screen: the title drops in, the confetti falls");
-    checkedFrames(90, 2);
-    for (int n : {1, 12}) {
-        SCOPED_TRACE("level " + std::to_string(n) + ": the pieces drop in, then rock, drawn every second frame");
-        startLevel(n);
-        checkedFrames(60, 4);
-        checkedFrames(120, 1, true);
-    }
-    {
-        SCOPED_TRACE("level 2: a piece carried across the board and let go");
-        carryAPieceOnLevel2(30);
-    }
-    {
-        SCOPED_TRACE("level 3 with the rocking at half rate: a piece carried over the rocking ones");
-        engine->setIdleMotionHalfRate(true);
-        const int partialBefore = partial, backdropBefore = onBackdrop;
-        const core::Vec2 to = carryOverTheRockingPieces();
-        EXPECT_GT(4 * (onBackdrop - backdropBefore), 3 * (partial - partialBefore))
-            << "the frames between, with the rocking held, draw over the backdrop too";
-        touch(core::TouchPhase::Ended, to);
-        checkedFrames(30);
-        engine->setIdleMotionHalfRate(false);
-    }
-    {
-        SCOPED_TRACE("level 6: placed, the bursts and balloons");
-        startLevel(6);
-        wait(1.5);
-        placeAll();
-        checkedFrames(4 * 60, 3);
-    }
-    EXPECT_GT(onBackdrop, partial / 2) << "most partial frames draw over the backdrop";
-    EXPECT_GT(onBackdrop, 4 * composing) << "it is composed once, not every frame: " << composing << " of " << onBackdrop;
+    playOverTheBackdrop();
     EXPECT_GT(blitted, onBackdrop / 2) << "most of them copy it by blits";
-    std::cout << checked << " frames compared, " << partial << " partial, " << onBackdrop << " over the backdrop, "
-              << composing << " composing some of it, " << blitted << " blitting it\n";
 }
+
+// At the design's own size the backdrop is kept only where the host asks for it and blits copy it.
+class DesignSizeRedraw : public BackdropRedraw {};
+
+TEST_P(DesignSizeRedraw, ABackdropKeptAtTheDesignSizeShowsWhatWholeFramesShow) {
+    {
+        SCOPED_TRACE("not asked for: the layers are drawn as ever");
+        startLevel(1);
+        checkedFrames(120, 4, true);
+        EXPECT_EQ(onBackdrop, 0);
+    }
+    surface.renderer->setBackdropAtDesignSize(true);
+    playOverTheBackdrop();
+    EXPECT_GE(blitted + composing, onBackdrop) << "each frame over it but one that composes all it shows copies it by blits";
+    surface.renderer->setBackdropBlits(false);
+    const int before = onBackdrop;
+    startLevel(1);
+    checkedFrames(120, 4, true);
+    EXPECT_EQ(onBackdrop, before) << "without blits it is not kept at this size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, DesignSizeRedraw, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("SurfaceKeepsPixels") : std::string("ThroughColourTarget");
+});
 
 TEST_P(StretchedRedraw, WithoutBlitsTheBackdropDrawnAsAQuadShowsWhatWholeFramesShow) {
     surface.renderer->setBackdropBlits(false);
