@@ -37,6 +37,15 @@ core::Image solid(int w, int h, Rgba c) {
     return image;
 }
 
+// A 512 × 384 background of small checks, so that a pixel not drawn again shows.
+core::Image checkedBackground() {
+    core::Image checks = solid(512, 384, kBackground);
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 512; ++x)
+            if ((x / 3 + y / 5) % 2) checks.rgba[size_t((y * 512 + x) * 4 + 1)] = 200;
+    return checks;
+}
+
 // Top-left red, top-right green, bottom-left blue, bottom-right yellow (rows top to bottom).
 core::Image quadrants(int side) {
     core::Image image = solid(side, side, kRed);
@@ -502,10 +511,7 @@ TEST_F(RendererTest, AnAreaDrawnWithoutAScissorShowsWhatAWholeRedrawShows) {
 TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaqueTexels) {
     // A checked background, so that a pixel not drawn again shows; over it an image with a clear
     // margin round an opaque, many-coloured middle, filtered linearly.
-    core::Image checks = solid(512, 384, kBackground);
-    for (int y = 0; y < 384; ++y)
-        for (int x = 0; x < 512; ++x)
-            if ((x / 3 + y / 5) % 2) checks.rgba[size_t((y * 512 + x) * 4 + 1)] = 200;
+    const core::Image checks = checkedBackground();
     core::Image piece = solid(120, 120, {0, 0, 0, 0});
     for (int y = 15; y < 105; ++y)
         for (int x = 15; x < 105; ++x) {
@@ -577,10 +583,7 @@ TEST_F(RendererTest, NothingIsDrawnUnderWhereATurnedOrScaledImageShowsOnlyOpaque
 TEST_F(RendererTest, ATurnedImageWithClearPartsDrawnOnlyWhereItsContentReachesShowsWhatWholeFramesShow) {
     // A checked background and over it a triangle of many colours with a soft edge, clear
     // beside it (as the game's triangle and disc pieces are), filtered linearly.
-    core::Image checks = solid(512, 384, kBackground);
-    for (int y = 0; y < 384; ++y)
-        for (int x = 0; x < 512; ++x)
-            if ((x / 3 + y / 5) % 2) checks.rgba[size_t((y * 512 + x) * 4 + 1)] = 200;
+    const core::Image checks = checkedBackground();
     core::Image triangle = solid(120, 104, {0, 0, 0, 0});
     for (int y = 0; y < 104; ++y)
         for (int x = 0; x < 120; ++x) {
