@@ -853,8 +853,8 @@ size_t GlRenderer::takeBackdrop(const core::DrawList& list, size_t first, bool c
     const bool designSize = float(viewportWidth_) == list.designSize.width && float(viewportHeight_) == list.designSize.height;
     // Each area is a blit of its own, where a drawn layer covers them all in one call: many small
     // areas (the main screen's confetti) are drawn as ever.
-    if (designSize && (damage_.areas().size() > kDesignSizeBackdropAreas || !(backdropAtDesignSize_ && blitsBackdrop(toTarget))))
-        return 0;
+    if (designSize && (!backdropAtDesignSize_ || damage_.areas().size() > kDesignSizeBackdropAreas)) return 0;
+    if (designSize && !canBlitBackdrop(toTarget)) return 0;
     // Whether one of the layers [first, to) reaches an area, and (where it is drawn as a quad) is
     // not a texel a pixel there.
     auto stretched = [&](size_t to) {
@@ -954,7 +954,7 @@ bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
     // drawn quad costs a software rasteriser a shaded fragment a pixel. A window's rows are
     // kept top first and in BGRA by Mesa, so for one it keeps its rows so too (a mirrored blit
     // is still an exact copy on any driver), and the copy needs no conversion.
-    const bool blits = blitsBackdrop(toTarget);
+    const bool blits = canBlitBackdrop(toTarget);
     backdropMirrored_ = blits && !toTarget && drawnFramebuffer_ == 0;
     const GLenum format = backdropMirrored_ && bgraTextures_ ? GL_BGRA_EXT : plain;
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
@@ -997,7 +997,7 @@ bool GlRenderer::makeBackdrop(int w, int h, bool toTarget) {
     return true;
 }
 
-bool GlRenderer::blitsBackdrop(bool toTarget) const {
+bool GlRenderer::canBlitBackdrop(bool toTarget) const {
     if (!blitFramebuffer_ || !blitsAllowed_) return false;
     // A multisampled surface takes no blit but a resolve of the same box.
     GLint samples = 0;

@@ -178,7 +178,7 @@ private:
     // when there is no room for it.
     bool makeBackdrop(int width, int height, bool toTarget);
     // Whether the backdrop's parts can be copied by blits to and from the surface drawn now.
-    bool blitsBackdrop(bool toTarget) const;
+    bool canBlitBackdrop(bool toTarget) const;
     // Copies `boxes` of the drawn framebuffer into the backdrop (`in`) or back out of it.
     void blitBackdrop(std::span<const PixelBox> boxes, bool in);
     void forgetBackdrop();
