@@ -5,7 +5,7 @@
 // clicks and drags in it as a player would.
 //
 //   window_bench [--game PATH] [--baseline PATH] [--together] [--seconds S] [--runs N]
-//                [--screens a,b] [--out FILE.json]
+//                [--screens a,b] [--env VAR=VALUE] [--baseline-env VAR=VALUE] [--out FILE.json]
 //
 // Screens: select (level select, nothing moves), board (level 1, the panel's pieces rock),
 // main (the main screen with its confetti), drag (level 1 with a piece carried round the
@@ -18,7 +18,9 @@
 // game, so the machine's load falls on both alike; with --together each of its runs is the same
 // run as the game's, at the same time, on an Xvfb of its own: the same seconds, so the same load
 // (the two take a core each; this machine's load moves every figure by more than most changes
-// do). Writes medians as Google Benchmark JSON for the bench report, and every run on standard
+// do). --env sets a variable for the game's runs and --baseline-env for the baseline's (each
+// may come again): with the same build for both, the runs compare a setting of its
+// environment (the GL driver's, the C library's). Writes medians as Google Benchmark JSON for the bench report, and every run on standard
 // output.
 
 #include <unistd.h>
@@ -62,6 +64,7 @@ struct Options {
     int runs = 3;
     std::vector<std::string> screens{"select", "board", "main", "drag", "board@1920x1080", "board@2560x1440", "rest"};
     std::string out;
+    std::vector<std::string> gameEnv, baselineEnv;
 };
 
 [[noreturn]] void die(const std::string& what) {
@@ -146,7 +149,7 @@ public:
     ~Measurer() { std::filesystem::remove_all(folder_); }
 
     // `screen` may name a window size after an @: "board@2560x1440".
-    Sample measure(const std::string& game, const std::string& named) {
+    Sample measure(const std::string& game, const std::string& named, const std::vector<std::string>& extraEnv) {
         const size_t at = named.find('@');
         const std::string screen = named.substr(0, at);
         std::vector<std::string> args{game, "--mute", "--settings", (folder_ / "settings").string()};
@@ -160,7 +163,9 @@ public:
         }
         if (screen == "board" || screen == "drag" || screen == "rest") args.insert(args.end(), {"--level", "1"});
         if (screen == "rest") args.insert(args.end(), {"--rest-after", "2"});
-        const pid_t pid = spawn(args, env_);
+        std::vector<std::string> env = env_;
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        const pid_t pid = spawn(args, env);
         if (pid < 0) die("fork failed");
         // A game that dies at start never maps a window, and --sync would wait for ever.
         const std::string window = capture({"timeout", "30", "xdotool", "search", "--sync", "--pid", std::to_string(pid)}, env_);
@@ -259,6 +264,11 @@ int main(int argc, char** argv) {
         else if (a == "--runs") o.runs = std::max(1, std::atoi(value().c_str()));
         else if (a == "--screens") o.screens = split(value(), ',');
         else if (a == "--out") o.out = value();
+        else if (a == "--env" || a == "--baseline-env") {
+            const std::string setting = value();
+            if (setting.find('=') == std::string::npos || setting.front() == '=') die(a + " takes VAR=VALUE");
+            (a == "--env" ? o.gameEnv : o.baselineEnv).push_back(setting);
+        }
         else die("unknown option " + a);
     }
     const testing_support::Xvfb x("2560x1440x24");
@@ -274,9 +284,10 @@ int main(int argc, char** argv) {
     }
     struct Build {
         std::string label, path;
+        std::vector<std::string> env;
     };
-    std::vector<Build> builds{{"game", o.game}};
-    if (!o.baseline.empty()) builds.push_back({"baseline", o.baseline});
+    std::vector<Build> builds{{"game", o.game, o.gameEnv}};
+    if (!o.baseline.empty()) builds.push_back({"baseline", o.baseline, o.baselineEnv});
 
     std::map<std::string, std::vector<Sample>> samples;  // by build and screen
     auto note = [&](int run, const Build& b, const std::string& screen, const Sample& s) {
@@ -291,15 +302,15 @@ int main(int argc, char** argv) {
             const bool both = builds.size() > 1 && !screen.starts_with("rest");
             if (other && both) {
                 Sample theirs;
-                std::thread side([&] { theirs = other->measure(builds[1].path, screen); });
-                const Sample ours = measurer.measure(builds[0].path, screen);
+                std::thread side([&] { theirs = other->measure(builds[1].path, screen, builds[1].env); });
+                const Sample ours = measurer.measure(builds[0].path, screen, builds[0].env);
                 side.join();
                 note(run, builds[0], screen, ours);
                 note(run, builds[1], screen, theirs);
                 continue;
             }
             for (const Build& b : builds)
-                if (b.label == "game" || both) note(run, b, screen, measurer.measure(b.path, screen));
+                if (b.label == "game" || both) note(run, b, screen, measurer.measure(b.path, screen, b.env));
         }
 
     std::ostringstream json;
